@@ -1,0 +1,28 @@
+// The player's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ulv {
+
+struct Options {
+    std::string gameDir;       // --game DIR; empty: the current folder (else the executable's)
+    bool headless = false;     // --headless: no window, no sound device
+    long long frames = -1;     // --frames N: quit cleanly after N frames
+    bool fast = false;         // --fast: no pacing (time advances one frame per frame)
+    std::optional<bool> answer;  // --answer yes|no: answers every question box
+    bool editor = false;       // --editor: started by the editor for test play
+    std::optional<uint32_t> seed;  // --seed N
+    std::string screenshot;    // --screenshot FILE: the last frame, written at quit
+    bool help = false;
+    bool version = false;
+    std::string stagePath;     // the plain argument: a stage to test-play, made absolute
+};
+
+// False with a message in `error` for an unknown option or a bad value.
+bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::string& error);
+std::string UsageText();
+
+}  // namespace ulv

@@ -1,0 +1,31 @@
+// Process-wide state of the player and the close request that any part of
+// the game may raise ("close the game at the next turn of the main loop").
+#pragma once
+
+#include <atomic>
+
+namespace ulv {
+
+constexpr int kDataVersion = 840;
+
+struct ProcessState {
+    bool bStartedByEditor = false;  // test play started by the editor
+    bool bInitDone = false;         // start-up sequence succeeded
+    std::atomic<int> bActive{0};    // the window has the focus (headless: always)
+    bool bClosing = false;          // the close passed its confirmation
+    bool bTestPlay = false;         // a stage named at start is played directly
+    int nFileVersion = 0;           // data version of the record file being read
+};
+
+ProcessState& Process();
+
+// Asks the main loop to run the close sequence at its next turn. Safe from
+// any thread and from a signal handler.
+void PostClose();
+// True once when a close was posted since the last call.
+bool TakeCloseRequest();
+// A quit that skips the confirmation (another instance asked us to quit).
+void PostQuitSignal();
+bool QuitSignalled();
+
+}  // namespace ulv

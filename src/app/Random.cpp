@@ -1,0 +1,11 @@
+#include "app/Random.h"
+
+namespace ulv {
+
+cRandom& GameRandom()
+{
+    static cRandom r;
+    return r;
+}
+
+}  // namespace ulv

@@ -1,0 +1,41 @@
+// Files as the game sees them: CP932 paths with either separator resolved to
+// real files, whole-file reads with a size bound, and writes that never leave
+// a half-written file behind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ulv {
+
+// Splits a CP932 path into its components on '\' and '/', never on a 0x5C
+// byte that is the second byte of a double-byte character. Empty components
+// are dropped; a leading separator is kept as an empty first component.
+std::vector<std::string> SplitCp932Path(std::string_view cp932);
+
+// Turns a CP932 path (either separator) into a UTF-8 path on this machine.
+// When a component does not exist under its exact name, the first entry of
+// the folder that matches it case-insensitively is used instead.
+std::string ResolvePath(std::string_view cp932);
+
+// The same for a path that comes from a game data file: it must stay inside
+// the game folder. Absolute paths, drive letters and ".." that climb out are
+// refused (nullopt); the caller reports the refusal.
+std::optional<std::string> ResolveGamePath(std::string_view cp932);
+
+// Reads a whole file. Fails (false) when it cannot be opened or is larger
+// than maxBytes.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
+                   size_t maxBytes = size_t{256} << 20);
+
+// Writes a file through a temporary file in the same folder, flushed to disk
+// and renamed over the old one. Returns false, leaving the old file as it
+// was, when any step fails.
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+bool WriteFileAtomic(const std::string& path, std::string_view text);
+
+}  // namespace ulv

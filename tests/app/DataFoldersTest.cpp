@@ -1,0 +1,94 @@
+#include "app/DataFolders.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace ulv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct EnsureData : ::testing::Test {
+    test::TempDir dir;
+    test::ScopedCwd cwd{dir.Path()};
+    int asked = 0;
+
+    EnsureDataHooks Hooks(bool yes)
+    {
+        EnsureDataHooks h;
+        h.askCreate = [this, yes] {
+            ++asked;
+            return yes;
+        };
+        return h;
+    }
+    void MakeDefault()
+    {
+        test::WriteText(dir.Path() / "default" / "System.dat", "sys");
+        test::WriteText(dir.Path() / "default" / "database" / "Anime.dat", "anime");
+    }
+};
+
+TEST_F(EnsureData, ExistingDataFolderIsUsedWithoutAsking)
+{
+    fs::create_directory(dir.Path() / "data");
+    EXPECT_TRUE(EnsureDataFolder(Hooks(false)));
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(EnsureData, BothFoldersMissingFailsWithoutAsking)
+{
+    EXPECT_FALSE(EnsureDataFolder(Hooks(true)));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(fs::exists(dir.Path() / "data"));
+}
+
+TEST_F(EnsureData, YesCopiesTheDefaultData)
+{
+    MakeDefault();
+    EXPECT_TRUE(EnsureDataFolder(Hooks(true)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(test::ReadText(dir.Path() / "data" / "System.dat"), "sys");
+    EXPECT_EQ(test::ReadText(dir.Path() / "data" / "database" / "Anime.dat"), "anime");
+    EXPECT_TRUE(fs::exists(dir.Path() / "default" / "System.dat"));
+}
+
+TEST_F(EnsureData, NoLeavesEverythingAsItWas)
+{
+    MakeDefault();
+    EXPECT_FALSE(EnsureDataFolder(Hooks(false)));
+    EXPECT_FALSE(fs::exists(dir.Path() / "data"));
+}
+
+TEST_F(EnsureData, AFailedCopyLeavesNothingBehind)
+{
+    MakeDefault();
+    EnsureDataHooks h = Hooks(true);
+    h.copy = [](const std::string& from, const std::string& to) {
+        fs::create_directories(fs::path(to) / "database");
+        test::WriteText(fs::path(to) / "System.dat", "half");
+        (void)from;
+        return false;
+    };
+    EXPECT_FALSE(EnsureDataFolder(h));
+    for (auto& e : fs::directory_iterator(dir.Path())) EXPECT_EQ(e.path().filename(), "default");
+}
+
+TEST_F(EnsureData, AFileNamedDataIsNeverDeleted)
+{
+    MakeDefault();
+    test::WriteText(dir.Path() / "data", "the player's own file");
+    EXPECT_FALSE(EnsureDataFolder(Hooks(true)));
+    EXPECT_EQ(test::ReadText(dir.Path() / "data"), "the player's own file");
+}
+
+TEST_F(EnsureData, PlayerFoldersAreCreated)
+{
+    CreatePlayerFolders();
+    for (const char* f : {"user_data/story", "user_data/rpl4", "data/stg4/old_ver", "bmp/hbt", "bgm"})
+        EXPECT_TRUE(fs::is_directory(dir.Path() / f)) << f;
+}
+
+}  // namespace
+}  // namespace ulv

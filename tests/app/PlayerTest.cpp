@@ -1,0 +1,145 @@
+// The real player binary, started headless in a scratch game folder.
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ulv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Player : ::testing::Test {
+    test::TempDir game;
+    test::TempDir runtime;  // its own single-instance lock, so parallel tests never meet
+    std::string out;
+
+    int Run(const std::string& args, const std::string& runtimeDir = "")
+    {
+        std::string cmd = "XDG_RUNTIME_DIR='" + (runtimeDir.empty() ? runtime.Path().string() : runtimeDir) +
+                          "' '" ULVORAN_PLAYER "' --game '" + game.Path().string() + "' " + args + " > '" +
+                          (runtime / "out.txt") + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        out = test::ReadText(runtime.Path() / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string ReportText() { return test::ReadText(game.Path() / "Report_Game.txt"); }
+    void MakeDefault() { test::WriteText(game.Path() / "default" / "System.dat", "x"); }
+};
+
+TEST_F(Player, EmptyGameFolderFailsWithTheDataFolderMessage)
+{
+    EXPECT_NE(Run("--headless --frames 10"), 0);
+    std::string report = ReportText();
+    EXPECT_EQ(report.rfind("App : ver 840\nOS : ", 0), 0u) << report;
+    EXPECT_NE(report.find("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(game.Path() / "EC_Game.txt"));
+}
+
+TEST_F(Player, DefaultDataIsCopiedWhenThePlayerSaysYes)
+{
+    MakeDefault();
+    EXPECT_EQ(Run("--headless --fast --frames 10 --answer yes"), 0) << out;
+    EXPECT_EQ(test::ReadText(game.Path() / "data" / "System.dat"), "x");
+    for (const char* f : {"user_data/story", "user_data/challenge", "user_data/free", "user_data/rpl4", "data/work",
+                          "bmp/picture", "wave", "bgm"})
+        EXPECT_TRUE(fs::is_directory(game.Path() / f)) << f;
+}
+
+TEST_F(Player, NoLeavesTheGameFolderUntouchedAndFails)
+{
+    MakeDefault();
+    EXPECT_NE(Run("--headless --frames 10 --answer no"), 0);
+    EXPECT_FALSE(fs::exists(game.Path() / "data"));
+}
+
+TEST_F(Player, ReportStartsAnewAtEveryStart)
+{
+    fs::create_directory(game.Path() / "data");
+    test::WriteText(game.Path() / "Report_Game.txt", "old contents\n");
+    EXPECT_EQ(Run("--headless --fast --frames 1"), 0);
+    EXPECT_EQ(ReportText().find("old contents"), std::string::npos);
+}
+
+TEST_F(Player, StageOnTheCommandLineTakesItsNewestVersion)
+{
+    fs::create_directory(game.Path() / "data");
+    test::WriteText(game.Path() / "stages" / "stage.stg4_005", "");
+    test::WriteText(game.Path() / "stages" / "stage.stg4_007", "");
+    EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "stages/stage.stg4_005") + "'"), 0);
+    EXPECT_NE(ReportText().find("stages/stage.stg4_007"), std::string::npos) << ReportText();
+}
+
+TEST_F(Player, MissingStageIsReportedAndTheGameStartsAtTheTitle)
+{
+    fs::create_directory(game.Path() / "data");
+    EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "none.stg4_001") + "'"), 0);
+    EXPECT_NE(ReportText().find("none.stg4_001」の読み込みに失敗しました！"), std::string::npos) << ReportText();
+}
+
+TEST_F(Player, EditorStartWritesBothNotifications)
+{
+    fs::create_directory(game.Path() / "data");
+    EXPECT_EQ(Run("--headless --fast --frames 3 --editor"), 0);
+    EXPECT_EQ(out, "notify 1 1\nnotify 0 1\n");
+    fs::remove_all(game.Path() / "data");
+    EXPECT_NE(Run("--headless --frames 3 --editor"), 0);
+    EXPECT_EQ(out.substr(0, 11), "notify 1 1\n");
+    EXPECT_NE(out.find("notify 0 0\n"), std::string::npos) << out;
+}
+
+TEST_F(Player, CommandLineErrorsAreUsageErrors)
+{
+    EXPECT_EQ(Run("--frames lots"), 2);
+    EXPECT_EQ(Run("--bogus"), 2);
+    EXPECT_EQ(Run("--version"), 0);
+    EXPECT_NE(out.find("ulvoran"), std::string::npos);
+}
+
+TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
+{
+    fs::create_directory(game.Path() / "data");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(ULVORAN_PLAYER, ULVORAN_PLAYER, "--game", game.Path().c_str(), "--headless", (char*)nullptr);
+        _exit(127);
+    }
+    // Wait until the first copy holds the lock.
+    for (int i = 0; i < 200 && !fs::exists(game.Path() / "user_data"); ++i) usleep(10000);
+
+    test::TempDir game2;
+    std::string second = "XDG_RUNTIME_DIR='" + runtime.Path().string() + "' '" ULVORAN_PLAYER "' --game '" +
+                         game2.Path().string() + "' --headless --frames 1 ";
+    int st = std::system((second + "--answer no > /dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(st), 3);
+    EXPECT_EQ(kill(pid, 0), 0) << "the first copy still runs";
+
+    fs::create_directory(game2.Path() / "data");
+    st = std::system((second + "--answer yes > /dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    // The first copy quits on its own when asked.
+    int status = 0;
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = waitpid(pid, &status, WNOHANG) == pid;
+        if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone);
+    if (!gone) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+}  // namespace
+}  // namespace ulv

@@ -1,0 +1,107 @@
+#include "platform/ByteReader.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace ulv {
+namespace {
+
+using test::TempDir;
+
+TEST(SplitCp932Path, SeparatesOnBothSlashesButNotOnASecondByte)
+{
+    // "表" is 0x95 0x5C in CP932: its second byte looks like a backslash.
+    const std::string hyou = "\x95\x5C";
+    struct Case {
+        std::string path;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"data\\stg4\\a.stg4_000", {"data", "stg4", "a.stg4_000"}},
+        {"data/stg4/a", {"data", "stg4", "a"}},
+        {"bmp\\" + hyou + ".bmp", {"bmp", hyou + ".bmp"}},
+        {hyou + "\\x", {hyou, "x"}},
+        {"/abs/x", {"", "abs", "x"}},
+        {"a\\\\b", {"a", "b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitCp932Path(c.path), c.parts) << c.path;
+}
+
+TEST(ResolvePath, FindsNamesIgnoringCaseAndConvertsToUtf8)
+{
+    TempDir dir;
+    test::WriteText(dir.Path() / "Data" / "Stg4" / "Stage.STG4_001", "x");
+    test::WriteText(dir.Path() / "bmp" / "表.bmp", "y");
+    test::ScopedCwd cwd(dir.Path());
+    EXPECT_EQ(ResolvePath("data\\stg4\\stage.stg4_001"), "Data/Stg4/Stage.STG4_001");
+    EXPECT_EQ(ResolvePath("bmp\\\x95\x5C.bmp"), "bmp/表.bmp");
+    // A missing name is kept as given so that the open fails with it.
+    EXPECT_EQ(ResolvePath("data\\missing\\x"), "Data/missing/x");
+}
+
+TEST(ResolveGamePath, RefusesPathsThatLeaveTheGameFolder)
+{
+    EXPECT_FALSE(ResolveGamePath("/etc/passwd"));
+    EXPECT_FALSE(ResolveGamePath("\\windows\\x"));
+    EXPECT_FALSE(ResolveGamePath("C:\\x.bmp"));
+    EXPECT_FALSE(ResolveGamePath("..\\x.bmp"));
+    EXPECT_FALSE(ResolveGamePath("bmp\\..\\..\\x.bmp"));
+    EXPECT_FALSE(ResolveGamePath(""));
+    EXPECT_TRUE(ResolveGamePath("bmp\\..\\wave\\a.wav"));
+    EXPECT_TRUE(ResolveGamePath("bmp\\a.bmp"));
+}
+
+TEST(TextCodec, ConvertsCp932BothWays)
+{
+    EXPECT_EQ(Cp932ToUtf8("\x83\x51\x81\x5B\x83\x80"), "ゲーム");
+    EXPECT_EQ(Utf8ToCp932("ゲーム"), "\x83\x51\x81\x5B\x83\x80");
+    EXPECT_EQ(Cp932ToUtf8("a\\b~"), "a\\b~");  // CP932 keeps 0x5C and 0x7E as ASCII
+    EXPECT_EQ(Cp932ToUtf8("\x87\x40"), "①");     // an NEC special character
+    EXPECT_EQ(Cp932ToUtf8("ok\x81"), "ok\xEF\xBF\xBD");  // a cut-off character
+    EXPECT_EQ(Utf8ToCp932("Ü"), "?");
+    EXPECT_EQ(Cp932ToUtf32("A\x82\xA0"), U"Aあ");
+}
+
+TEST(ByteReader, ReadsLittleEndianAndFailsPastTheEnd)
+{
+    const uint8_t bytes[] = {0x48, 0x03, 0, 0, 0xFF, 0xFF, 0x01};
+    ByteReader r(bytes);
+    EXPECT_EQ(r.I32(), 840);
+    EXPECT_EQ(r.U16(), 0xFFFF);
+    EXPECT_FALSE(r.Failed());
+    EXPECT_EQ(r.U32(), 0u);  // only one byte is left
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.Remaining(), 0u);
+    ByteReader big(bytes);
+    EXPECT_EQ(big.String(0xFFFFFFFFull), "");  // nothing allocated for a huge length
+    EXPECT_TRUE(big.Failed());
+}
+
+TEST(WriteFileAtomic, ReplacesTheFileAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    std::string path = dir / "Option.dat";
+    ASSERT_TRUE(WriteFileAtomic(path, std::string_view("old")));
+    ASSERT_TRUE(WriteFileAtomic(path, std::string_view("new contents")));
+    EXPECT_EQ(test::ReadText(path), "new contents");
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(WriteFileAtomic(dir / "no-such-folder/x.dat", std::string_view("x")));
+}
+
+TEST(ReadWholeFile, RefusesFilesOverTheBound)
+{
+    TempDir dir;
+    test::WriteText(dir.Path() / "f", "0123456789");
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(ReadWholeFile(dir / "f", out, 10));
+    EXPECT_EQ(out.size(), 10u);
+    EXPECT_FALSE(ReadWholeFile(dir / "f", out, 9));
+    EXPECT_FALSE(ReadWholeFile(dir / "missing", out));
+}
+
+}  // namespace
+}  // namespace ulv

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Starts the player in a real window on a virtual X server, lets it run a
+# second of frames and checks that it wrote its screenshot and quit cleanly.
+set -eu
+player=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work/game/data" "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+unset SDL_VIDEODRIVER
+# The X and D-Bus client libraries keep allocations to the end of the
+# process; the player's own leaks are checked by the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+xvfb-run -a -s "-screen 0 800x600x24" "$player" --game "$work/game" --frames 60 --screenshot "$work/shot.png"
+test -s "$work/shot.png"
+grep -q "Mode : Window" "$work/game/Report_Game.txt"
