@@ -195,7 +195,6 @@ bool cApp::CreateWindow()
 bool cApp::StartupSequence()
 {
     ProcessState& ps = Process();
-    ps.nFileVersion = 0;
     GameRandom().Seed(m_opts.seed ? *m_opts.seed
                                   : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch() /
                                                           std::chrono::milliseconds(1)));

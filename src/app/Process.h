@@ -14,7 +14,6 @@ struct ProcessState {
     std::atomic<int> bActive{0};    // the window has the focus (headless: always)
     bool bClosing = false;          // the close passed its confirmation
     bool bTestPlay = false;         // a stage named at start is played directly
-    int nFileVersion = 0;           // data version of the record file being read
 };
 
 ProcessState& Process();

@@ -1,0 +1,228 @@
+#include "data/Record.h"
+
+#include "app/Report.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+namespace ulv {
+
+uint32_t g_nFileVersion = 0;
+int g_bNewerFile = 0;
+int g_bStripCR = 1;
+
+void cFieldList::Discard(const char* name, int size, int count, uint32_t since, uint32_t until)
+{
+    if (!In(since, until)) return;
+    m_scratch.emplace_back(static_cast<size_t>(size) * static_cast<size_t>(count));
+    m_fields.push_back({name, m_scratch.back().data(), count, static_cast<int8_t>(size), FieldKind::Signed, true});
+}
+
+size_t cFieldList::FieldBytes() const
+{
+    size_t n = 0;
+    for (const FieldEntry& f : m_fields) n += static_cast<size_t>(f.size) * static_cast<size_t>(f.count);
+    return n;
+}
+
+bool cRecord::ReadExtra(ByteReader&, const cReadContext&)
+{
+    return true;
+}
+
+void cRecord::WriteExtra(ByteWriter&) const {}
+
+void cRecord::ExtraToJson(nlohmann::json&) const {}
+
+bool cRecord::ExtraFromJson(const nlohmann::json&, std::string&)
+{
+    return true;
+}
+
+cFieldList cRecord::Fields(uint32_t version) const
+{
+    cFieldList list(version);
+    const_cast<cRecord*>(this)->Describe(list);
+    return list;
+}
+
+bool cRecord::Read(ByteReader& r, const cReadContext& ctx)
+{
+    cFieldList list = Fields(ctx.fileVersion);
+    const auto& fields = list.Fields();
+    int32_t n = r.I32();
+    if (r.Failed()) return false;
+    if (n < 0 || static_cast<size_t>(n) > fields.size()) {
+        // More fields than this version has: a corrupt file. Nothing outside
+        // the record's own members is ever written.
+        ReportIndexError(n, static_cast<long long>(fields.size()), 4);
+        r.Fail();
+        return false;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const FieldEntry& f = fields[static_cast<size_t>(i)];
+        if (!r.ReadBytes(f.ptr, static_cast<size_t>(f.size) * static_cast<size_t>(f.count))) return false;
+    }
+    const auto& strings = list.Strings();
+    int32_t m = r.I32();
+    if (r.Failed()) return false;
+    if (m < 0 || static_cast<size_t>(m) > strings.size()) {
+        ReportIndexError(m, static_cast<long long>(strings.size()), static_cast<long long>(sizeof(std::string)));
+        r.Fail();
+        return false;
+    }
+    for (int32_t j = 0; j < m; ++j) {
+        int32_t len = r.I32();
+        if (r.Failed() || len < 1) {
+            r.Fail();
+            return false;
+        }
+        std::string& s = *strings[static_cast<size_t>(j)].ptr;
+        if (len == 1) {
+            s.clear();
+            continue;
+        }
+        s = r.String(static_cast<uint64_t>(len));  // checked against the bytes left first
+        if (r.Failed()) return false;
+        s.resize(std::min(s.find('\0'), s.size()));
+    }
+    if (ctx.stripCR) StripCarriageReturns();
+    return ReadExtra(r, ctx) && !r.Failed();
+}
+
+void cRecord::Write(ByteWriter& w) const
+{
+    cFieldList list = Fields(DATA_VERSION);
+    w.I32(static_cast<int32_t>(list.Fields().size()));
+    for (const FieldEntry& f : list.Fields()) w.Bytes(f.ptr, static_cast<size_t>(f.size) * static_cast<size_t>(f.count));
+    w.I32(static_cast<int32_t>(list.Strings().size()));
+    for (const StringEntry& e : list.Strings()) {
+        std::string_view s = *e.ptr;
+        s = s.substr(0, std::min(s.find('\0'), s.size()));
+        w.I32(static_cast<int32_t>(s.size() + 1));
+        if (!s.empty()) {
+            w.Bytes(s);
+            w.U8(0);
+        }
+    }
+    WriteExtra(w);
+}
+
+void cRecord::Clear()
+{
+    cFieldList list = Fields(DATA_VERSION);
+    for (const FieldEntry& f : list.Fields())
+        std::fill_n(static_cast<uint8_t*>(f.ptr), static_cast<size_t>(f.size) * static_cast<size_t>(f.count), 0);
+    for (const StringEntry& e : list.Strings()) e.ptr->clear();
+}
+
+void cRecord::CopyFrom(const cRecord& other)
+{
+    cFieldList mine = Fields(DATA_VERSION);
+    cFieldList theirs = other.Fields(DATA_VERSION);
+    size_t nf = std::min(mine.Fields().size(), theirs.Fields().size());
+    for (size_t i = 0; i < nf; ++i) {
+        const FieldEntry& a = mine.Fields()[i];
+        const FieldEntry& b = theirs.Fields()[i];
+        size_t bytes = std::min(static_cast<size_t>(a.size) * static_cast<size_t>(a.count),
+                                static_cast<size_t>(b.size) * static_cast<size_t>(b.count));
+        std::copy_n(static_cast<const uint8_t*>(b.ptr), bytes, static_cast<uint8_t*>(a.ptr));
+    }
+    size_t ns = std::min(mine.Strings().size(), theirs.Strings().size());
+    for (size_t i = 0; i < ns; ++i) *mine.Strings()[i].ptr = *theirs.Strings()[i].ptr;
+}
+
+void cRecord::StripCarriageReturns()
+{
+    cFieldList list = Fields(DATA_VERSION);
+    for (const StringEntry& e : list.Strings()) std::erase(*e.ptr, '\r');
+}
+
+bool ReadByteVector(ByteReader& r, std::vector<uint8_t>& out)
+{
+    int32_t n = r.I32();
+    if (r.Failed() || n < 0 || !r.Need(static_cast<uint64_t>(n))) {
+        r.Fail();
+        return false;
+    }
+    out.resize(static_cast<size_t>(n));
+    return r.ReadBytes(out.data(), out.size());
+}
+
+bool ReadIntVector(ByteReader& r, std::vector<int32_t>& out)
+{
+    int32_t n = r.I32();
+    if (r.Failed() || n < 0 || !r.Need(static_cast<uint64_t>(n) * 4)) {
+        r.Fail();
+        return false;
+    }
+    out.resize(static_cast<size_t>(n));
+    for (int32_t& v : out) v = r.I32();
+    return !r.Failed();
+}
+
+void WriteByteVector(ByteWriter& w, const std::vector<uint8_t>& v)
+{
+    w.I32(static_cast<int32_t>(v.size()));
+    w.Bytes(v.data(), v.size());
+}
+
+void WriteIntVector(ByteWriter& w, const std::vector<int32_t>& v)
+{
+    w.I32(static_cast<int32_t>(v.size()));
+    for (int32_t x : v) w.I32(x);
+}
+
+bool ReadRecordBytes(cRecord& fresh, std::span<const uint8_t> bytes, uint32_t* version)
+{
+    ByteReader r(bytes);
+    if (bytes.size() < 4) return false;
+    uint32_t v = r.U32();
+    g_nFileVersion = v;
+    if (version) *version = v;
+    if (v > DATA_VERSION) {
+        g_bNewerFile = 1;
+        return false;
+    }
+    g_bNewerFile = 0;
+    cReadContext ctx{v, g_bStripCR != 0};
+    return fresh.Read(r, ctx) && !r.Failed();
+}
+
+std::vector<uint8_t> WriteRecordBytes(const cRecord& rec)
+{
+    ByteWriter w;
+    w.U32(DATA_VERSION);
+    rec.Write(w);
+    return std::move(w.Data());
+}
+
+bool LoadRecordFile(cRecord& fresh, const std::string& cp932Path, uint32_t* version)
+{
+    std::vector<uint8_t> bytes;
+    g_bNewerFile = 0;
+    if (cp932Path.empty() || !ReadWholeFile(ResolvePath(cp932Path), bytes)) return false;
+    return ReadRecordBytes(fresh, bytes, version);
+}
+
+bool SaveRecordFile(const cRecord& rec, const std::string& cp932Path)
+{
+    return WriteFileAtomic(ResolvePath(cp932Path), WriteRecordBytes(rec));
+}
+
+std::string LoadFailureText(const std::string& cp932Path)
+{
+    std::string path = Cp932ToUtf8(cp932Path);
+    if (g_bNewerFile)
+        return Format("%s の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。", path.c_str());
+    return Format("%s の読み込みに失敗しました！", path.c_str());
+}
+
+void ReportLoadFailure(const std::string& cp932Path)
+{
+    ReportError("%s", LoadFailureText(cp932Path).c_str());
+}
+
+}  // namespace ulv
