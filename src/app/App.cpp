@@ -6,6 +6,7 @@
 #include "app/Random.h"
 #include "app/Report.h"
 #include "app/Thread.h"
+#include "data/PlayerSettings.h"
 #include "modes/Scenes.h"
 #include "platform/Screenshot.h"
 #include "platform/SystemInfo.h"
@@ -215,8 +216,12 @@ bool cApp::StartupSequence()
     m_scenes->nFadeSteps = 10;
 
     m_window->SetTitle("ulvoran");
+    RestoreWindowPlacement();
     Report("Mode : %s", m_window->Fullscreen() ? "Fullscreen" : "Window");
     Report("Bpp : %d", 32);
+
+    // A missing or unreadable options file leaves the defaults.
+    Load(OptionData(), paths::kOptionDat);
 
     if (!m_freeStage.empty()) {
         std::optional<std::string> stage = NewestVersion(m_freeStage, "stg4", PathCode::Utf8);
@@ -273,6 +278,7 @@ bool cApp::CloseSequence(bool confirm)
     if (confirm && !ps.bStartedByEditor && windowed && m_scenes->nScene != SCENE_TITLE) {
         if (Ask("終了しますか？\n", "終了確認", MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) return false;
     }
+    if (windowed && ps.bInitDone) SaveWindowPlacement();
     ps.bClosing = true;
     Trace("WM_CLOSE 成功！");
     thLoadStage.Exit();
@@ -282,6 +288,30 @@ bool cApp::CloseSequence(bool confirm)
     Trace("WM_DESTROY");
     if (ps.bStartedByEditor) NotifyEditor(0, 1);
     return true;
+}
+
+void cApp::RestoreWindowPlacement()
+{
+    if (m_window->Headless() || m_window->Fullscreen()) return;
+    cWindowData saved;
+    if (!Load(saved, paths::kWindowDat)) return;
+    int w = 0, h = 0;
+    m_window->DesktopSize(w, h);
+    if (w > 0 && h > 0) saved.PlaceOnScreen(w, h);
+    m_window->SetPlacement({saved.nLeft, saved.nTop, saved.nWidth, saved.nHeight, saved.bMaximized != 0});
+}
+
+void cApp::SaveWindowPlacement()
+{
+    WindowPlacement p;
+    if (!m_window->GetPlacement(p)) return;  // headless, or minimised
+    cWindowData data;
+    data.nLeft = p.left;
+    data.nTop = p.top;
+    data.nWidth = p.width;
+    data.nHeight = p.height;
+    data.bMaximized = p.maximized ? 1 : 0;
+    if (!SaveRecordFile(data, paths::kWindowDat)) Report("%s could not be written", "user_data/Window.dat");
 }
 
 void cApp::Shutdown()

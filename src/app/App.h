@@ -44,6 +44,8 @@ private:
     // The close of the game; false when the player chose to keep playing.
     bool CloseSequence(bool confirm);
     void Shutdown();
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
     void NotifyEditor(int dwData, int value);
 
     MsgAnswer Ask(const std::string& text, const std::string& caption, MsgButtons buttons,

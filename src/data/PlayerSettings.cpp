@@ -63,7 +63,7 @@ void cWindowData::PlaceOnScreen(int screenWidth, int screenHeight)
     nTop = std::clamp(nTop, 0, std::max(0, screenHeight - std::max(nHeight, 0)));
 }
 
-cOptionData& Options()
+cOptionData& OptionData()
 {
     static cOptionData options;
     return options;

@@ -50,7 +50,7 @@ struct cWindowData : cRecord {
     void PlaceOnScreen(int screenWidth, int screenHeight);
 };
 
-// The process-wide options.
-cOptionData& Options();
+// The process-wide options (user_data\Option.dat).
+cOptionData& OptionData();
 
 }  // namespace ulv

@@ -43,6 +43,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        RememberNormal();
         SetFullscreen(fullscreen);
         SDL_ShowWindow(m_window);
         return true;
@@ -81,6 +82,39 @@ public:
     }
     bool Fullscreen() const override { return m_fullscreen; }
 
+    bool GetPlacement(WindowPlacement& out) const override
+    {
+        Uint32 flags = SDL_GetWindowFlags(m_window);
+        if (flags & SDL_WINDOW_MINIMIZED) return false;
+        out = m_normal;
+        out.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+        if (!out.maximized && !m_fullscreen) {
+            SDL_GetWindowPosition(m_window, &out.left, &out.top);
+            SDL_GetWindowSize(m_window, &out.width, &out.height);
+        }
+        return true;
+    }
+
+    void SetPlacement(const WindowPlacement& p) override
+    {
+        SDL_SetWindowPosition(m_window, p.left, p.top);
+        if (p.width >= kScreenWidth / 2 && p.height >= kScreenHeight / 2) SDL_SetWindowSize(m_window, p.width, p.height);
+        RememberNormal();
+        if (p.maximized) SDL_MaximizeWindow(m_window);
+    }
+
+    void DesktopSize(int& width, int& height) const override
+    {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(m_window);
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+            width = mode.w;
+            height = mode.h;
+        } else {
+            width = height = 0;
+        }
+    }
+
     SDL_Window* Native() const { return m_window; }
 
 private:
@@ -93,6 +127,8 @@ private:
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ev.activeChange = 1;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ev.activeChange = 0;
+            if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                RememberNormal();
             break;
         case SDL_KEYDOWN: {
             SDL_Keycode k = e.key.keysym.sym;
@@ -107,8 +143,19 @@ private:
         }
     }
 
+    // Keeps the last placement the window had while neither maximised,
+    // minimised nor full screen: that is what a later start restores.
+    void RememberNormal()
+    {
+        Uint32 flags = SDL_GetWindowFlags(m_window);
+        if (m_fullscreen || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) return;
+        SDL_GetWindowPosition(m_window, &m_normal.left, &m_normal.top);
+        SDL_GetWindowSize(m_window, &m_normal.width, &m_normal.height);
+    }
+
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
+    WindowPlacement m_normal;
     SDL_Texture* m_texture = nullptr;
     bool m_fullscreen = false;
 };
@@ -122,6 +169,9 @@ public:
     void WaitEvent(int) override {}
     void SetFullscreen(bool) override {}
     bool Fullscreen() const override { return false; }
+    bool GetPlacement(WindowPlacement&) const override { return false; }
+    void SetPlacement(const WindowPlacement&) override {}
+    void DesktopSize(int& width, int& height) const override { width = height = 0; }
 };
 
 }  // namespace

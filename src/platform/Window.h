@@ -20,6 +20,12 @@ struct WindowEvents {
     int activeChange = -1;  // -1 no change, 0 lost focus, 1 gained focus
 };
 
+// Where the window sits on the desktop in its normal (not maximised) state.
+struct WindowPlacement {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool maximized = false;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -32,6 +38,11 @@ public:
     virtual void WaitEvent(int timeoutMs) = 0;
     virtual void SetFullscreen(bool on) = 0;
     virtual bool Fullscreen() const = 0;
+    // False when there is no window (headless) or it is minimised.
+    virtual bool GetPlacement(WindowPlacement& out) const = 0;
+    virtual void SetPlacement(const WindowPlacement& p) = 0;
+    // Size of the desktop the window is on (0 x 0 headless).
+    virtual void DesktopSize(int& width, int& height) const = 0;
 };
 
 // Opens an SDL window with a 640x480 client area at (100, 100), resizable,
