@@ -73,54 +73,45 @@ size_t Utf8Length(unsigned char c)
     return 1;
 }
 
+// Converts the whole input; each sequence the converter refuses is replaced
+// by `replacement` and skipped (`skip` tells how many bytes it spans).
+template <class Skip>
+std::string ConvertAll(Converter& cv, std::string_view input, std::string_view replacement, Skip skip)
+{
+    std::string out;
+    if (!cv.Ok()) return std::string(input);
+    const char* in = input.data();
+    size_t left = input.size();
+    while (!cv.Step(in, left, out)) {
+        out += replacement;
+        size_t n = std::min(left, skip(in, left));
+        in += n;
+        left -= n;
+    }
+    return out;
+}
+
+size_t Cp932Skip(const char* p, size_t left)
+{
+    return IsCp932LeadByte(static_cast<unsigned char>(*p)) && left >= 2 ? 2 : 1;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
-    std::string out;
-    Converter& cv = FromCp932();
-    if (!cv.Ok()) return std::string(cp932);
-    const char* in = cp932.data();
-    size_t left = cp932.size();
-    while (!cv.Step(in, left, out)) {
-        out += "\xEF\xBF\xBD";
-        size_t skip = (IsCp932LeadByte(static_cast<unsigned char>(*in)) && left >= 2) ? 2 : 1;
-        in += skip;
-        left -= skip;
-    }
-    return out;
+    return ConvertAll(FromCp932(), cp932, "\xEF\xBF\xBD", Cp932Skip);
 }
 
 std::string Utf8ToCp932(std::string_view utf8)
 {
-    std::string out;
-    Converter& cv = ToCp932();
-    if (!cv.Ok()) return std::string(utf8);
-    const char* in = utf8.data();
-    size_t left = utf8.size();
-    while (!cv.Step(in, left, out)) {
-        out += '?';
-        size_t skip = std::min(left, Utf8Length(static_cast<unsigned char>(*in)));
-        in += skip;
-        left -= skip;
-    }
-    return out;
+    return ConvertAll(ToCp932(), utf8, "?",
+                      [](const char* p, size_t) { return Utf8Length(static_cast<unsigned char>(*p)); });
 }
 
 std::u32string Cp932ToUtf32(std::string_view cp932)
 {
-    std::string bytes;
-    Converter& cv = Cp932ToU32();
-    if (cv.Ok()) {
-        const char* in = cp932.data();
-        size_t left = cp932.size();
-        while (!cv.Step(in, left, bytes)) {
-            bytes.append("\xFD\xFF\x00\x00", 4);
-            size_t skip = (IsCp932LeadByte(static_cast<unsigned char>(*in)) && left >= 2) ? 2 : 1;
-            in += skip;
-            left -= skip;
-        }
-    }
+    std::string bytes = ConvertAll(Cp932ToU32(), cp932, std::string_view("\xFD\xFF\x00\x00", 4), Cp932Skip);
     std::u32string out;
     out.reserve(bytes.size() / 4);
     for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
