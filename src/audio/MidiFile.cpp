@@ -123,17 +123,17 @@ double SecondsAtTick(const MidiSong& song, uint64_t tick)
 MidiLoadResult ParseMidi(std::span<const uint8_t> bytes, const std::string& name, MidiSong& out)
 {
     MidiLoadResult r;
-    auto refuse = [&](const char* fmt) {
-        r.message = Format(fmt, name.c_str());
+    auto refuse = [&](std::string message) {
+        r.message = std::move(message);
         return r;
     };
-    const char* notStandard = "Midi %s Init 標準MIDIでない(4)";
-    if (bytes.size() < 8 || !IdAt(bytes, 0, "MThd") || Be32(bytes, 4) != 6) return refuse("Midi %s Init 標準MIDIでない(6)");
+    const std::string notStandard = Format("Midi %s Init 標準MIDIでない(4)", name.c_str());
+    if (bytes.size() < 8 || !IdAt(bytes, 0, "MThd") || Be32(bytes, 4) != 6) return refuse(Format("Midi %s Init 標準MIDIでない(6)", name.c_str()));
     if (bytes.size() < 14) return refuse(notStandard);
     MidiSong song;
     song.format = Be16(bytes, 8);
-    if (song.format == 2) return refuse("Midi %s Init 対応フォーマットが2でない");
-    if (song.format > 2) return refuse("Midi %s Init 対応フォーマットが0または1でない");
+    if (song.format == 2) return refuse(Format("Midi %s Init 対応フォーマットが2でない", name.c_str()));
+    if (song.format > 2) return refuse(Format("Midi %s Init 対応フォーマットが0または1でない", name.c_str()));
     song.tracks = Be16(bytes, 10);
     song.division = Be16(bytes, 12);
     if (!IdAt(bytes, 14, "MTrk") || song.tracks == 0 || song.division == 0) return refuse(notStandard);
