@@ -86,6 +86,12 @@ bool cOggPlayer::Playing() const
     return m_playing;
 }
 
+double cOggPlayer::Volume() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_gain;
+}
+
 bool cOggPlayer::Loaded() const
 {
     std::lock_guard lock(m_mutex);

@@ -34,6 +34,7 @@ public:
 
     bool Playing() const;
     bool Loaded() const;
+    double Volume() const;
     // Frames at the mixer's rate played since the last Play from the start.
     uint64_t FramesPlayed() const;
     // The loaded piece's length in frames at its own rate, and that rate.
