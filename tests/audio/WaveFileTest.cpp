@@ -46,7 +46,9 @@ TEST(WaveFile, RefusedFilesGetTheirMessages)
     Chunk(imaAdpcm, "fmt ", FmtChunk(0x11, 1, 22050, 4, 2));
     Chunk(imaAdpcm, "data", Bytes(64, 0));
     Bytes shortFmt;
-    Chunk(shortFmt, "fmt ", Bytes(FmtChunk(1, 1, 22050, 8).begin(), FmtChunk(1, 1, 22050, 8).begin() + 14));
+    Bytes fmt14 = FmtChunk(1, 1, 22050, 8);
+    fmt14.resize(14);
+    Chunk(shortFmt, "fmt ", fmt14);
     Chunk(shortFmt, "data", Bytes(8, 128));
     Bytes longFmt;
     Bytes f20 = FmtChunk(1, 1, 22050, 8, 2);
