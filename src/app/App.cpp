@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -222,6 +223,7 @@ bool cApp::StartupSequence()
 
     // A missing or unreadable options file leaves the defaults.
     Load(OptionData(), paths::kOptionDat);
+    StartSound();
 
     if (!m_freeStage.empty()) {
         std::optional<std::string> stage = NewestVersion(m_freeStage, "stg4", PathCode::Utf8);
@@ -281,6 +283,7 @@ bool cApp::CloseSequence(bool confirm)
     if (windowed && ps.bInitDone) SaveWindowPlacement();
     ps.bClosing = true;
     Trace("WM_CLOSE 成功！");
+    if (m_music) m_music->Stop();
     thLoadStage.Exit();
     if (!m_opts.screenshot.empty() && !SaveScreenshot(m_opts.screenshot, m_backBuffer.data(), kScreenWidth,
                                                       kScreenHeight))
@@ -316,6 +319,11 @@ void cApp::SaveWindowPlacement()
 
 void cApp::Shutdown()
 {
+    Sounds().Release();
+    m_music.reset();
+    if (m_audioOut) m_audioOut->Stop();
+    m_audioOut.reset();
+    m_mixer.reset();
     if (m_scenes) m_scenes->DestroyAllScenes();
     m_window.reset();
     if (m_lock) m_lock->Release();
@@ -324,6 +332,53 @@ void cApp::Shutdown()
 void cApp::Present()
 {
     m_window->Present(m_backBuffer.data());
+}
+
+void cApp::OpenAudio()
+{
+    constexpr int kRate = 44100;
+    if (m_opts.headless) {
+        m_audioOut = CreateSilentAudioOut(kRate);
+        Report("Sound : silent (headless)");
+    } else {
+        std::string error;
+        m_audioOut = OpenSdlAudioOut(kRate, error);
+        if (!m_audioOut) {
+            // Machines without a sound card are normal: the game plays on.
+            Report("Sound : no audio device (%s); playing silently", error.c_str());
+            m_audioOut = CreateSilentAudioOut(kRate);
+        } else {
+            Report("Sound : %d Hz stereo", m_audioOut->Rate());
+        }
+    }
+    m_mixer = std::make_unique<cMixer>(m_audioOut->Rate());
+    cMixer* mixer = m_mixer.get();
+    m_audioOut->Start([mixer](int16_t* stereo, int frames) { mixer->Render(stereo, frames); });
+}
+
+// Start-up steps 20 and 21: the music manager when music is on (the title
+// scene asks for its music itself), then the sound table at the volume of
+// the options.
+void cApp::StartSound()
+{
+    const cOptionData& options = OptionData();
+    m_audio.musicOn = options.bMusic != 0;
+    m_audio.volumeStep = options.nSoundVolume;
+    OpenAudio();
+    const char* soundFont = std::getenv("ULVORAN_SOUNDFONT");
+    m_music = std::make_unique<cMusicManager>(*m_mixer, soundFont ? soundFont : "");
+    m_music->SetSetup(m_audio.music);
+    if (m_audio.musicOn) m_music->Initialise();
+
+    cSoundTable& sounds = Sounds();
+    sounds.Build(m_audio.sounds);
+    sounds.Create(*m_mixer);
+    sounds.LoadAll(VolumeOfStep(m_audio.volumeStep));
+}
+
+void cApp::PlayBgm(int slot, int musicId)
+{
+    if (m_music) m_music->PlayBgm(slot, musicId);
 }
 
 void cApp::NotifyEditor(int dwData, int value)

@@ -4,6 +4,10 @@
 
 #include "app/CommandLine.h"
 #include "app/SceneManager.h"
+#include "audio/Mixer.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundTable.h"
+#include "platform/AudioOut.h"
 #include "platform/Clock.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
@@ -23,6 +27,16 @@ enum ExitStatus : int {
     kExitNotStarted = 3,  // another copy runs and the player chose not to replace it
 };
 
+// What the sound start-up takes from the player's options and the records:
+// music on/off and the volume step (options), the sound files (project
+// settings and sound database), the scene music and the music database.
+struct AudioStartup {
+    bool musicOn = true;
+    int volumeStep = 10;
+    SoundTableInput sounds;
+    MusicSetup music;
+};
+
 class cApp final : public FrameHost {
 public:
     explicit cApp(Options options);
@@ -33,6 +47,7 @@ public:
 
     // FrameHost
     void Present() override;
+    void PlayBgm(int slot, int musicId) override;
 
 private:
     bool OpenReport();
@@ -47,6 +62,10 @@ private:
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
     void NotifyEditor(int dwData, int value);
+    // The mixer and its output: the sound card, or silence when there is
+    // none (and always headless).
+    void OpenAudio();
+    void StartSound();
 
     MsgAnswer Ask(const std::string& text, const std::string& caption, MsgButtons buttons,
                   MsgAnswer defaultAnswer);
@@ -58,6 +77,10 @@ private:
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<cSceneManager> m_scenes;
     std::vector<uint32_t> m_backBuffer;
+    AudioStartup m_audio;
+    std::unique_ptr<AudioOut> m_audioOut;
+    std::unique_ptr<cMixer> m_mixer;
+    std::unique_ptr<cMusicManager> m_music;
     std::string m_freeStage;  // the stage to play directly at start (local path)
 };
 

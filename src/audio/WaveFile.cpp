@@ -1,0 +1,162 @@
+#include "audio/WaveFile.h"
+
+#include "app/Report.h"
+#include "platform/ByteReader.h"
+
+#include <cstring>
+
+namespace ulv {
+
+namespace {
+
+struct Chunk {
+    size_t data = 0;  // offset of the chunk's bytes
+    uint32_t size = 0;
+};
+
+bool IdIs(std::span<const uint8_t> bytes, size_t at, const char* id)
+{
+    return at + 4 <= bytes.size() && std::memcmp(bytes.data() + at, id, 4) == 0;
+}
+
+uint32_t Le32(std::span<const uint8_t> bytes, size_t at)
+{
+    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+enum class Find { Found, Missing, Broken };
+
+// Looks for chunk `id` from `pos` on, up to `limit`. A chunk that claims
+// more bytes than remain makes the file broken. Odd-sized chunks are
+// followed by a pad byte; a missing pad at the very end is tolerated.
+Find FindChunk(std::span<const uint8_t> bytes, size_t& pos, size_t limit, const char* id, Chunk& out)
+{
+    while (pos + 8 <= limit) {
+        uint32_t size = Le32(bytes, pos + 4);
+        if (size > limit - pos - 8) return Find::Broken;
+        size_t data = pos + 8;
+        size_t next = data + size + (size & 1u);
+        bool match = IdIs(bytes, pos, id);
+        pos = next < limit ? next : limit;
+        if (match) {
+            out.data = data;
+            out.size = size;
+            return Find::Found;
+        }
+    }
+    return Find::Missing;
+}
+
+}  // namespace
+
+WaveResult ReadWave(std::span<const uint8_t> bytes, const std::string& name, PcmSound& out)
+{
+    WaveResult r;
+    const std::string badFile = Format("%s の読み込みに失敗しました…\n不正なファイルです。", name.c_str());
+    const std::string badFormat = Format(
+        "%s の読み込みに失敗しました…\n対応していない形式か、不正なwavファイルです。\n本ソフトではPCM形式のみ再生できます。",
+        name.c_str());
+    const std::string notPcm =
+        Format("%s の読み込みに失敗しました…\nPCM形式以外の形式です。\n本ソフトではPCM形式のみ再生できます。", name.c_str());
+
+    if (bytes.size() < 12 || !IdIs(bytes, 0, "RIFF") || !IdIs(bytes, 8, "WAVE")) {
+        r.message = badFile;
+        return r;
+    }
+    // Writers that stream often leave a RIFF size larger than the file: the
+    // file's own end bounds the chunks.
+    uint64_t riffEnd = 8 + static_cast<uint64_t>(Le32(bytes, 4));
+    size_t limit = riffEnd < bytes.size() ? static_cast<size_t>(riffEnd) : bytes.size();
+
+    size_t pos = 12;
+    Chunk fmt;
+    Find f = FindChunk(bytes, pos, limit, "fmt ", fmt);
+    if (f == Find::Broken) {
+        r.message = badFormat;
+        return r;
+    }
+    if (f == Find::Missing) return r;
+
+    ByteReader in(bytes.subspan(fmt.data, fmt.size));
+    uint16_t tag = in.U16();
+    uint16_t channels = in.U16();
+    uint32_t rate = in.U32();
+    in.U32();  // bytes per second: derived, not trusted
+    uint16_t blockAlign = in.U16();
+    uint16_t bits = in.U16();
+    if (fmt.size >= 2 && tag != 1) {
+        r.message = notPcm;
+        return r;
+    }
+    if (fmt.size < 16 || fmt.size > 18 || in.Failed()) {
+        r.message = badFormat;
+        return r;
+    }
+    bool sane = (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
+                blockAlign == channels * (bits / 8) && rate >= 1000 && rate <= 384000;
+    if (!sane) {
+        r.message = badFormat;
+        return r;
+    }
+
+    Chunk data;
+    f = FindChunk(bytes, pos, limit, "data", data);
+    if (f == Find::Broken) {
+        r.message = badFormat;
+        return r;
+    }
+    if (f == Find::Missing || data.size == 0) return r;
+
+    size_t frames = data.size / blockAlign;
+    if (frames == 0) return r;
+    PcmSound pcm;
+    pcm.rate = static_cast<int>(rate);
+    pcm.channels = channels;
+    pcm.samples.resize(frames * channels);
+    const uint8_t* src = bytes.data() + data.data;
+    if (bits == 8) {
+        for (size_t i = 0; i < pcm.samples.size(); ++i)
+            pcm.samples[i] = static_cast<int16_t>((static_cast<int>(src[i]) - 128) * 256);
+    } else {
+        for (size_t i = 0; i < pcm.samples.size(); ++i)
+            pcm.samples[i] = static_cast<int16_t>(static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
+    }
+    out = std::move(pcm);
+    r.ok = true;
+    return r;
+}
+
+std::vector<uint8_t> EncodeWave16(std::span<const int16_t> samples, int channels, int rate)
+{
+    std::vector<uint8_t> out;
+    uint64_t dataBytes = samples.size() * 2;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto putId = [&](const char* id) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+    };
+    out.reserve(44 + dataBytes);
+    putId("RIFF");
+    put32(static_cast<uint32_t>(36 + dataBytes));
+    putId("WAVE");
+    putId("fmt ");
+    put32(16);
+    put16(1);
+    put16(static_cast<uint16_t>(channels));
+    put32(static_cast<uint32_t>(rate));
+    put32(static_cast<uint32_t>(rate * channels * 2));
+    put16(static_cast<uint16_t>(channels * 2));
+    put16(16);
+    putId("data");
+    put32(static_cast<uint32_t>(dataBytes));
+    for (int16_t s : samples) put16(static_cast<uint16_t>(s));
+    return out;
+}
+
+}  // namespace ulv
