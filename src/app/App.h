@@ -32,6 +32,8 @@ public:
     int Run();
 
     // FrameHost
+    bool RestoreSurfaces() override;
+    void DrawFpsText(const std::string& text, int showFps) override;
     void Present() override;
 
 private:
@@ -40,6 +42,8 @@ private:
     bool EnforceSingleInstance();
     bool CreateWindow();
     bool StartupSequence();
+    bool StartDisplay();
+    void SaveScreenshotKey();
     void MainLoop();
     // The close of the game; false when the player chose to keep playing.
     bool CloseSequence(bool confirm);
@@ -55,7 +59,7 @@ private:
     std::unique_ptr<MessageBox> m_box;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<cSceneManager> m_scenes;
-    std::vector<uint32_t> m_backBuffer;
+    bool m_presented = false;
     std::string m_freeStage;  // the stage to play directly at start (local path)
 };
 
