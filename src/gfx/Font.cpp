@@ -63,10 +63,13 @@ uint32_t TextPixel(const cFont& f, const DDSURFACEDATA& dst)
     return FromArgb(f.colorArgb, dst.fmt);
 }
 
-void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v)
+// The glyph's ink at (ox, oy), inside the clip rectangle [cx0, cx1) x [cy0, cy1).
+void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v, int cx0, int cy0, int cx1, int cy1)
 {
-    int x0 = std::max(0, -ox), x1 = std::min(g.width, dst->width - ox);
-    int y0 = std::max(0, -oy), y1 = std::min(g.height, dst->height - oy);
+    cx0 = std::max(cx0, 0), cy0 = std::max(cy0, 0);
+    cx1 = std::min(cx1, dst->width), cy1 = std::min(cy1, dst->height);
+    int x0 = std::max(0, cx0 - ox), x1 = std::min(g.width, cx1 - ox);
+    int y0 = std::max(0, cy0 - oy), y1 = std::min(g.height, cy1 - oy);
     for (int gy = y0; gy < y1; ++gy) {
         const uint8_t* bits = g.bits.data() + static_cast<size_t>(gy) * g.width;
         for (int gx = x0; gx < x1; ++gx)
@@ -74,8 +77,14 @@ void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v)
     }
 }
 
-// One character drawn by the font itself at the cell (cx, cy).
-void DrawGlyphDirect(cFont& f, DDSURFACEDATA* dst, int cx, int cy, std::string_view ch, bool shiftBrackets)
+void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v)
+{
+    DrawMask(dst, ox, oy, g, v, 0, 0, dst->width, dst->height);
+}
+
+// One character drawn by the font itself at the cell (cx, cy). Into a glyph
+// sheet (`direct` false) the ink stays inside its own cell.
+void DrawGlyphDirect(cFont& f, DDSURFACEDATA* dst, int cx, int cy, std::string_view ch, bool direct)
 {
     if (!f.face || !dst->HasPixels()) return;
     std::u32string cps = Cp932ToUtf32(ch);
@@ -93,10 +102,15 @@ void DrawGlyphDirect(cFont& f, DDSURFACEDATA* dst, int cx, int cy, std::string_v
         ox = cx;
         oy = cy;
     }
-    if (shiftBrackets && !f.centre && IsShiftedBracket(ch) &&
+    if (direct && !f.centre && IsShiftedBracket(ch) &&
         f.def.face == "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e")
         ox += cw / 4;
-    DrawMask(dst, ox + g.left, oy + f.face->Ascent() - g.top, g, TextPixel(f, *dst));
+    int gx = ox + g.left, gy = oy + f.face->Ascent() - g.top;
+    if (direct) {
+        DrawMask(dst, gx, gy, g, TextPixel(f, *dst));
+    } else {
+        DrawMask(dst, gx, gy, g, TextPixel(f, *dst), cx, cy, cx + cw, cy + lh);
+    }
 }
 
 bool AddFullGlyph(cFont& f, uint8_t lead, uint8_t trail)
