@@ -72,7 +72,7 @@ bool cApp::StartDisplay()
         }
     } else {
         Report("%s is missing: the built-in palette is used and the system pictures are not loaded", kPalettePicture);
-        d.palette = BuiltInPalette();
+        DDSetPaletteRgb(BuiltInPalette());
     }
     DDTakeBasePalette();
     bool transmitted = true;

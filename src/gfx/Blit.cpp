@@ -303,8 +303,11 @@ bool Draw(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, in
     if ((dst->fmt == PixFmt::I8) != (src->fmt == PixFmt::I8)) return false;
     bool quad = d.IsD3D() && DDIsRenderTarget(dst) && src->d3dType != DTMEMORYTYPE_SYSTEM;
     if (!d.IsD3D() && (sw < 0 || sh < 0)) return true;  // DirectDraw cannot mirror: nothing to draw
+    // Stretched copies sample at pixel centres, as a textured quad does; the
+    // Direct3D software path truncates destination offset x scale.
+    bool centre = quad || !d.IsD3D();
     thread_local Plan plan;
-    if (!MakePlan(plan, *dst, *src, x, y, w, h, sx, sy, sw, sh, quad)) return true;
+    if (!MakePlan(plan, *dst, *src, x, y, w, h, sx, sy, sw, sh, centre)) return true;
     if (quad) {
         CopyQuad(*dst, *src, plan, transparent != 0);
     } else if (d.IsD3D()) {

@@ -139,6 +139,16 @@ std::array<PalEntry, 256> BuiltInPalette()
     return pal;
 }
 
+void DDSetPaletteRgb(const std::array<PalEntry, 256>& rgb)
+{
+    cDisplayContext& d = Display();
+    for (int i = 0; i < 256; ++i) {
+        PalEntry e = rgb[i];
+        if (!d.IsD3D() && d.bpp == 16) e = PalEntry{uint8_t(e.r >> 3), uint8_t(e.g >> 2), uint8_t(e.b >> 3), e.flags};
+        d.palette[i] = e;
+    }
+}
+
 uint8_t NearestPaletteIndex(uint32_t rgb)
 {
     const auto& pal = Display().palette;

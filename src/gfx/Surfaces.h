@@ -58,6 +58,10 @@ bool DDSelectColorTheme(int theme, const std::string& paletteFile);
 // white at 240 and 241 (text and borders).
 std::array<PalEntry, 256> BuiltInPalette();
 
+// Makes a palette of 8-bit channels the current palette, in the channel
+// ranges the screen keeps it in (a 16-bit DirectDraw screen keeps 5 and 6 bits).
+void DDSetPaletteRgb(const std::array<PalEntry, 256>& rgb);
+
 // The palette number whose colour is nearest to rgb (exact match first).
 uint8_t NearestPaletteIndex(uint32_t rgb);
 

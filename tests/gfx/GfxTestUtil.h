@@ -33,7 +33,7 @@ inline const std::vector<RuleMode>& AllRuleModes()
 inline void StartDisplay(const RuleMode& m)
 {
     DDInit(m.backEnd, 640, 480, m.bpp, 0, 1);
-    Display().palette = BuiltInPalette();
+    DDSetPaletteRgb(BuiltInPalette());
     DDTakeBasePalette();
     DDSetTransmit(255, 0, 255);
     FillRaw(&Display().backBuffer, 0, 0, 640, 480, 0);
@@ -42,7 +42,7 @@ inline void StartDisplay(const RuleMode& m)
 
 inline uint32_t PalRgb(int n)
 {
-    const PalEntry& e = BuiltInPalette()[n];
+    PalEntry e = BuiltInPalette()[n];
     return (uint32_t{e.r} << 16) | (uint32_t{e.g} << 8) | e.b;
 }
 
@@ -78,6 +78,10 @@ inline uint32_t ScreenAt(int x, int y)
 {
     return DDComposeFrame()[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF;
 }
+
+// The same cut to 5 bits a channel, and a palette colour cut alike.
+inline uint32_t At5(int x, int y) { return ScreenAt(x, y) & 0xF8F8F8; }
+inline uint32_t Pal5(int n) { return PalRgb(n) & 0xF8F8F8; }
 
 // --- bitmap files by hand ----------------------------------------------------
 
