@@ -294,8 +294,9 @@ TEST(Blit, CircleFollowsTheMidpointRule)
             DDCircle(&Display().backBuffer, 0, 0, radius, 241);  // partly outside: no harm
             DDCircle(&Display().backBuffer, 300, 300, 0, 241);   // nothing
             int lit = 0;
+            std::vector<uint32_t> screen = test::Screen5();
             for (int y = 90; y <= 110; ++y)
-                for (int x = 90; x <= 110; ++x) lit += test::At5(x, y) == test::Pal5(241);
+                for (int x = 90; x <= 110; ++x) lit += screen[static_cast<size_t>(y) * 640 + x] == test::Pal5(241);
             EXPECT_EQ(lit, static_cast<int>(points.size())) << m.name << " radius " << radius;
             for (auto [dx, dy] : points) EXPECT_EQ(test::At5(100 + dx, 100 + dy), test::Pal5(241)) << m.name;
             EXPECT_EQ(test::At5(300, 300), test::Pal5(1));
