@@ -129,10 +129,10 @@ void DrawFullEntry(cFont& f, const cFont::FullEntry& e)
     DrawGlyphDirect(f, &f.full, e.x, e.y, std::string_view(ch, 2), false);
 }
 
-// Draws the glyph sheets anew (with the cache and symbol flags off).
+// Draws the glyph sheets anew; their glyphs are drawn by the font itself,
+// never from a sheet and never as symbols.
 void FillSheets(cFont& f)
 {
-    bool centre = f.centre;
     int cw = f.def.cellWidth, lh = f.def.lineHeight;
     if (f.half.HasPixels()) {
         PalNumToRGB(&f.half, 0, 0, f.half.width, f.half.height, 0);
@@ -151,7 +151,6 @@ void FillSheets(cFont& f)
         PalNumToRGB(&f.full, 0, 0, f.full.width, f.full.height, 0);
         for (const cFont::FullEntry& e : f.fullEntries) DrawFullEntry(f, e);
     }
-    f.centre = centre;
 }
 
 void MakeSheets(cFont& f)
