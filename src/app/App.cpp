@@ -7,13 +7,20 @@
 #include "app/Report.h"
 #include "app/Thread.h"
 #include "data/PlayerSettings.h"
+#include "gfx/Display.h"
+#include "gfx/Font.h"
+#include "gfx/GfxSettings.h"
+#include "gfx/Surfaces.h"
+#include "gfx/SystemSurfaces.h"
 #include "modes/Scenes.h"
+#include "platform/FileSystem.h"
 #include "platform/Screenshot.h"
 #include "platform/SystemInfo.h"
 
 #include <SDL.h>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,11 +74,12 @@ bool EnterGameFolder(const std::string& requested)
 
 }  // namespace
 
-cApp::cApp(Options options) : m_opts(std::move(options)), m_backBuffer(kScreenWidth * kScreenHeight, 0) {}
+cApp::cApp(Options options) : m_opts(std::move(options)) {}
 
 cApp::~cApp()
 {
     SetErrorBoxHandler(nullptr);
+    SetMesBoxHandler(nullptr);
 }
 
 MsgAnswer cApp::Ask(const std::string& text, const std::string& caption, MsgButtons buttons,
@@ -103,6 +111,9 @@ int cApp::Run()
         m_box = std::make_unique<SdlMessageBox>();
     }
     SetErrorBoxHandler([this](const std::string& text) { Ask(text, "エラー", MsgButtons::Ok, MsgAnswer::Ok); });
+    SetMesBoxHandler([this](const std::string& text, const std::string& caption) {
+        Ask(text, caption, MsgButtons::Ok, MsgAnswer::Ok);
+    });
     ProcessState& ps = Process();
     ps.bStartedByEditor = m_opts.editor;
 
@@ -218,11 +229,10 @@ bool cApp::StartupSequence()
 
     m_window->SetTitle("ulvoran");
     RestoreWindowPlacement();
-    Report("Mode : %s", m_window->Fullscreen() ? "Fullscreen" : "Window");
-    Report("Bpp : %d", 32);
-
     // A missing or unreadable options file leaves the defaults.
     Load(OptionData(), paths::kOptionDat);
+    GfxSettings().nColorSet = OptionData().nColorSet;
+    if (!StartDisplay()) return false;
     StartSound();
 
     if (!m_freeStage.empty()) {
@@ -253,6 +263,7 @@ void cApp::MainLoop()
         WindowEvents ev = m_window->Pump();
         if (ev.activeChange >= 0) ps.bActive = ev.activeChange;
         if (ev.escapePressed || ev.closeRequested) PostClose();
+        if (ev.screenshotPressed) SaveScreenshotKey();
         if (QuitSignalled()) {
             CloseSequence(false);
             return;
@@ -285,9 +296,11 @@ bool cApp::CloseSequence(bool confirm)
     Trace("WM_CLOSE 成功！");
     if (m_music) m_music->Stop();
     thLoadStage.Exit();
-    if (!m_opts.screenshot.empty() && !SaveScreenshot(m_opts.screenshot, m_backBuffer.data(), kScreenWidth,
-                                                      kScreenHeight))
-        Report("screenshot %s could not be written", m_opts.screenshot.c_str());
+    if (!m_opts.screenshot.empty()) {
+        const std::vector<uint32_t>& frame = m_presented ? Display().frame : DDComposeFrame();
+        if (!SaveScreenshot(m_opts.screenshot, frame.data(), kScreenWidth, kScreenHeight))
+            Report("screenshot %s could not be written", m_opts.screenshot.c_str());
+    }
     Trace("WM_DESTROY");
     if (ps.bStartedByEditor) NotifyEditor(0, 1);
     return true;
@@ -325,13 +338,49 @@ void cApp::Shutdown()
     m_audioOut.reset();
     m_mixer.reset();
     if (m_scenes) m_scenes->DestroyAllScenes();
+    DDRelease();
     m_window.reset();
     if (m_lock) m_lock->Release();
 }
 
+bool cApp::RestoreSurfaces()
+{
+    return DDRestore();
+}
+
+void cApp::DrawFpsText(const std::string& text, int showFps)
+{
+    DDSURFACEDATA* back = &Display().backBuffer;
+    if (showFps == 2) {
+        FontDraw(SystemFont(0), back, 549, 469, text);
+    } else {
+        FontBox(SystemFont(1), back, 495, 463, 0, 0, text, 0);
+    }
+}
+
 void cApp::Present()
 {
-    m_window->Present(m_backBuffer.data());
+    m_presented = true;
+    if (!DDPresent(m_window.get(), !m_opts.screenshot.empty()) && !m_window->Fullscreen()) DDResetDevice();
+}
+
+void cApp::SaveScreenshotKey()
+{
+    std::error_code ec;
+    fs::create_directories("user_data/screenshot", ec);
+    char name[64];
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(name, sizeof name, "user_data/screenshot/%Y%m%d_%H%M%S", &tm);
+    std::string path = name;
+    for (int n = 1; fs::exists(path + ".png", ec); ++n) path = std::string(name) + "_" + std::to_string(n);
+    path += ".png";
+    if (SaveScreenshot(path, DDComposeFrame().data(), kScreenWidth, kScreenHeight)) {
+        Report("screenshot %s", path.c_str());
+    } else {
+        Report("screenshot %s could not be written", path.c_str());
+    }
 }
 
 void cApp::OpenAudio()

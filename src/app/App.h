@@ -46,6 +46,8 @@ public:
     int Run();
 
     // FrameHost
+    bool RestoreSurfaces() override;
+    void DrawFpsText(const std::string& text, int showFps) override;
     void Present() override;
     void PlayBgm(int slot, int musicId) override;
 
@@ -55,6 +57,8 @@ private:
     bool EnforceSingleInstance();
     bool CreateWindow();
     bool StartupSequence();
+    bool StartDisplay();
+    void SaveScreenshotKey();
     void MainLoop();
     // The close of the game; false when the player chose to keep playing.
     bool CloseSequence(bool confirm);
@@ -76,7 +80,7 @@ private:
     std::unique_ptr<MessageBox> m_box;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<cSceneManager> m_scenes;
-    std::vector<uint32_t> m_backBuffer;
+    bool m_presented = false;
     AudioStartup m_audio;
     std::unique_ptr<AudioOut> m_audioOut;
     std::unique_ptr<cMixer> m_mixer;

@@ -53,6 +53,15 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             const char* v = value("--screenshot");
             if (!v) return false;
             out.screenshot = v;
+        } else if (a == "--draw") {
+            const char* v = value("--draw");
+            if (!v) return false;
+            std::string m = v;
+            if (m != "dd8" && m != "dd16" && m != "dd32" && m != "d3d16" && m != "d3d32") {
+                error = "--draw takes dd8, dd16, dd32, d3d16 or d3d32";
+                return false;
+            }
+            out.draw = m;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             long long n = 0;
@@ -104,6 +113,7 @@ std::string UsageText()
            "  --seed N          seed of the random generator\n"
            "  --answer yes|no   answer every question box this way\n"
            "  --screenshot FILE write the last frame as PNG or BMP at quit\n"
+           "  --draw MODE       drawing rules and depth: dd8, dd16, dd32, d3d16 or d3d32\n"
            "  --editor          started by the editor for test play\n"
            "  --help, --version\n"
            "STAGEFILE: a stage file to test-play; its newest numbered version is used.\n";

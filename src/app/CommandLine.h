@@ -16,6 +16,7 @@ struct Options {
     bool editor = false;       // --editor: started by the editor for test play
     std::optional<uint32_t> seed;  // --seed N
     std::string screenshot;    // --screenshot FILE: the last frame, written at quit
+    std::string draw;          // --draw dd8|dd16|dd32|d3d16|d3d32: drawing rules and depth
     bool help = false;
     bool version = false;
     std::string stagePath;     // the plain argument: a stage to test-play, made absolute

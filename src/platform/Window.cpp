@@ -134,6 +134,7 @@ private:
             SDL_Keycode k = e.key.keysym.sym;
             bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
             if (k == SDLK_ESCAPE && !e.key.repeat) ev.escapePressed = true;
+            if (k == SDLK_F12 && !e.key.repeat) ev.screenshotPressed = true;
             if (!e.key.repeat && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))))
                 SetFullscreen(!m_fullscreen);
             break;

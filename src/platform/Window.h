@@ -17,6 +17,7 @@ constexpr int kScreenHeight = 480;
 struct WindowEvents {
     bool closeRequested = false;  // close button, or the system asked us to quit
     bool escapePressed = false;
+    bool screenshotPressed = false;  // F12
     int activeChange = -1;  // -1 no change, 0 lost focus, 1 gained focus
 };
 

@@ -1,0 +1,11 @@
+#include "gfx/GfxSettings.h"
+
+namespace ulv {
+
+cGfxSettings& GfxSettings()
+{
+    static cGfxSettings settings;
+    return settings;
+}
+
+}  // namespace ulv
