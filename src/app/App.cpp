@@ -6,8 +6,11 @@
 #include "app/Random.h"
 #include "app/Report.h"
 #include "app/Thread.h"
+#include "data/Database.h"
+#include "data/SystemData.h"
 #include "modes/Scenes.h"
 #include "platform/Screenshot.h"
+#include "platform/TextCodec.h"
 #include "platform/SystemInfo.h"
 
 #include <SDL.h>
@@ -209,6 +212,19 @@ bool cApp::StartupSequence()
         return false;
     }
     CreatePlayerFolders();
+
+    if (!LoadDatabase()) {
+        ReportError("データベースの読み込みに失敗…");
+        return false;
+    }
+    if (!Load(SystemData(), paths::kSystemDat)) {
+        const std::string path = Cp932ToUtf8(paths::kSystemDat);
+        if (g_bNewerFile)
+            ReportError("%s の読み込みに失敗…\nソフトより上位のバージョンのファイルは使用できません。", path.c_str());
+        else
+            ReportError("%s の読み込みに失敗…", path.c_str());
+        return false;
+    }
 
     m_freeStage = m_opts.stagePath;
     m_scenes->nFps = 60;
