@@ -10,8 +10,8 @@
 #include "data/SystemData.h"
 #include "modes/Scenes.h"
 #include "platform/Screenshot.h"
-#include "platform/TextCodec.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextCodec.h"
 
 #include <SDL.h>
 #include <chrono>
