@@ -5,8 +5,10 @@
 set -eu
 player=$1
 work=$2
+default_data=$3
 rm -rf "$work"
-mkdir -p "$work/game/data" "$work/run"
+mkdir -p "$work/game" "$work/run"
+cp -r "$default_data" "$work/game/data"
 export XDG_RUNTIME_DIR="$work/run"
 unset SDL_VIDEODRIVER
 # The X and D-Bus client libraries keep allocations to the end of the

@@ -6,7 +6,9 @@
 #include "app/Random.h"
 #include "app/Report.h"
 #include "app/Thread.h"
+#include "data/Database.h"
 #include "data/PlayerSettings.h"
+#include "data/SystemData.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/GfxSettings.h"
@@ -16,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Screenshot.h"
 #include "platform/SystemInfo.h"
+#include "platform/TextCodec.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -222,6 +225,19 @@ bool cApp::StartupSequence()
         return false;
     }
     CreatePlayerFolders();
+
+    if (!LoadDatabase()) {
+        ReportError("データベースの読み込みに失敗…");
+        return false;
+    }
+    if (!Load(SystemData(), paths::kSystemDat)) {
+        const std::string path = Cp932ToUtf8(paths::kSystemDat);
+        if (g_bNewerFile)
+            ReportError("%s の読み込みに失敗…\nソフトより上位のバージョンのファイルは使用できません。", path.c_str());
+        else
+            ReportError("%s の読み込みに失敗…", path.c_str());
+        return false;
+    }
 
     m_freeStage = m_opts.stagePath;
     m_scenes->nFps = 60;

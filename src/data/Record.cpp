@@ -13,6 +13,38 @@ uint32_t g_nFileVersion = 0;
 int g_bNewerFile = 0;
 int g_bStripCR = 1;
 
+namespace {
+
+// One string in the generic form: length + 1, then the characters and a NUL.
+bool ReadOneString(ByteReader& r, std::string& s)
+{
+    int32_t len = r.I32();
+    if (r.Failed() || len < 1) {
+        r.Fail();
+        return false;
+    }
+    if (len == 1) {
+        s.clear();
+        return true;
+    }
+    s = r.String(static_cast<uint64_t>(len));  // checked against the bytes left first
+    if (r.Failed()) return false;
+    s.resize(std::min(s.find('\0'), s.size()));
+    return true;
+}
+
+void WriteOneString(ByteWriter& w, std::string_view s)
+{
+    s = s.substr(0, std::min(s.find('\0'), s.size()));
+    w.I32(static_cast<int32_t>(s.size() + 1));
+    if (!s.empty()) {
+        w.Bytes(s);
+        w.U8(0);
+    }
+}
+
+}  // namespace
+
 void cFieldList::Discard(const char* name, int size, int count, uint32_t since, uint32_t until)
 {
     if (!In(since, until)) return;
@@ -73,21 +105,8 @@ bool cRecord::Read(ByteReader& r, const cReadContext& ctx)
         r.Fail();
         return false;
     }
-    for (int32_t j = 0; j < m; ++j) {
-        int32_t len = r.I32();
-        if (r.Failed() || len < 1) {
-            r.Fail();
-            return false;
-        }
-        std::string& s = *strings[static_cast<size_t>(j)].ptr;
-        if (len == 1) {
-            s.clear();
-            continue;
-        }
-        s = r.String(static_cast<uint64_t>(len));  // checked against the bytes left first
-        if (r.Failed()) return false;
-        s.resize(std::min(s.find('\0'), s.size()));
-    }
+    for (int32_t j = 0; j < m; ++j)
+        if (!ReadOneString(r, *strings[static_cast<size_t>(j)].ptr)) return false;
     if (ctx.stripCR) StripCarriageReturns();
     return ReadExtra(r, ctx) && !r.Failed();
 }
@@ -98,15 +117,7 @@ void cRecord::Write(ByteWriter& w) const
     w.I32(static_cast<int32_t>(list.Fields().size()));
     for (const FieldEntry& f : list.Fields()) w.Bytes(f.ptr, static_cast<size_t>(f.size) * static_cast<size_t>(f.count));
     w.I32(static_cast<int32_t>(list.Strings().size()));
-    for (const StringEntry& e : list.Strings()) {
-        std::string_view s = *e.ptr;
-        s = s.substr(0, std::min(s.find('\0'), s.size()));
-        w.I32(static_cast<int32_t>(s.size() + 1));
-        if (!s.empty()) {
-            w.Bytes(s);
-            w.U8(0);
-        }
-    }
+    for (const StringEntry& e : list.Strings()) WriteOneString(w, *e.ptr);
     WriteExtra(w);
 }
 
@@ -175,19 +186,52 @@ void WriteIntVector(ByteWriter& w, const std::vector<int32_t>& v)
     for (int32_t x : v) w.I32(x);
 }
 
-bool ReadRecordBytes(cRecord& fresh, std::span<const uint8_t> bytes, uint32_t* version)
+bool ReadStringList(ByteReader& r, const cReadContext& ctx, std::vector<std::string>& out)
 {
-    ByteReader r(bytes);
-    if (bytes.size() < 4) return false;
+    int32_t n = r.I32();
+    if (r.Failed() || n < 0 || !r.Need(static_cast<uint64_t>(n) * 4)) {
+        r.Fail();
+        return false;
+    }
+    out.assign(static_cast<size_t>(n), std::string());
+    for (std::string& s : out) {
+        if (!ReadOneString(r, s)) return false;
+        if (ctx.stripCR) std::erase(s, '\r');
+    }
+    return true;
+}
+
+void WriteStringList(ByteWriter& w, const std::vector<std::string>& v)
+{
+    w.I32(static_cast<int32_t>(v.size()));
+    for (const std::string& s : v) WriteOneString(w, s);
+}
+
+bool ReadFileVersion(ByteReader& r, cReadContext& ctx)
+{
+    if (r.Remaining() < 4) {
+        r.Fail();
+        return false;
+    }
     uint32_t v = r.U32();
     g_nFileVersion = v;
-    if (version) *version = v;
+    ctx.fileVersion = v;
+    ctx.stripCR = g_bStripCR != 0;
     if (v > DATA_VERSION) {
         g_bNewerFile = 1;
         return false;
     }
     g_bNewerFile = 0;
-    cReadContext ctx{v, g_bStripCR != 0};
+    return true;
+}
+
+bool ReadRecordBytes(cRecord& fresh, std::span<const uint8_t> bytes, uint32_t* version)
+{
+    ByteReader r(bytes);
+    cReadContext ctx;
+    bool opened = ReadFileVersion(r, ctx);
+    if (version && bytes.size() >= 4) *version = ctx.fileVersion;
+    if (!opened) return false;
     return fresh.Read(r, ctx) && !r.Failed();
 }
 

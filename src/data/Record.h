@@ -180,6 +180,14 @@ bool ReadByteVector(ByteReader& r, std::vector<uint8_t>& out);
 bool ReadIntVector(ByteReader& r, std::vector<int32_t>& out);
 void WriteByteVector(ByteWriter& w, const std::vector<uint8_t>& v);
 void WriteIntVector(ByteWriter& w, const std::vector<int32_t>& v);
+// A list of strings: a 32-bit count, then each string as the generic part
+// stores it (length + 1, characters, NUL).
+bool ReadStringList(ByteReader& r, const cReadContext& ctx, std::vector<std::string>& out);
+void WriteStringList(ByteWriter& w, const std::vector<std::string>& v);
+
+// The version word at the head of a file. Sets g_nFileVersion and
+// g_bNewerFile; false for a file shorter than 4 bytes or from a newer program.
+bool ReadFileVersion(ByteReader& r, cReadContext& ctx);
 
 // Whole files. Reading goes into the given (fresh) record; the version word
 // is checked first: a file shorter than 4 bytes, or from a newer program

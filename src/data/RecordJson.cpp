@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace ulv {
@@ -112,6 +113,67 @@ bool StringFromJson(const json& in, std::string& cp932, std::string& error)
     }
     error = "expected a string";
     return false;
+}
+
+namespace {
+
+template <class T>
+bool NumberListFromJson(std::vector<T>& out, const json& in, const char* name, std::string& error)
+{
+    if (!in.is_array()) {
+        error = std::string(name) + ": expected an array";
+        return false;
+    }
+    std::vector<T> values;
+    for (const json& v : in) {
+        if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<T>::min() ||
+            (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                    : v.get<int64_t>() > static_cast<int64_t>(std::numeric_limits<T>::max()))) {
+            error = std::string(name) + ": expected whole numbers from " +
+                    std::to_string(std::numeric_limits<T>::min()) + " to " +
+                    std::to_string(std::numeric_limits<T>::max());
+            return false;
+        }
+        values.push_back(static_cast<T>(v.get<int64_t>()));
+    }
+    out = std::move(values);
+    return true;
+}
+
+}  // namespace
+
+bool ByteListFromJson(std::vector<uint8_t>& out, const json& in, const char* name, std::string& error)
+{
+    return NumberListFromJson(out, in, name, error);
+}
+
+bool IntListFromJson(std::vector<int32_t>& out, const json& in, const char* name, std::string& error)
+{
+    return NumberListFromJson(out, in, name, error);
+}
+
+json StringListToJson(const std::vector<std::string>& list)
+{
+    json out = json::array();
+    for (const std::string& s : list) out.push_back(StringToJson(s));
+    return out;
+}
+
+bool StringListFromJson(std::vector<std::string>& out, const json& in, const char* name, std::string& error)
+{
+    if (!in.is_array()) {
+        error = std::string(name) + ": expected an array";
+        return false;
+    }
+    std::vector<std::string> values(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (!StringFromJson(in[i], values[i], error)) {
+            error = std::string(name) + "[" + std::to_string(i) + "]: " + error;
+            return false;
+        }
+    }
+    out = std::move(values);
+    return true;
 }
 
 json RecordToJson(const cRecord& rec)

@@ -18,6 +18,14 @@ bool RecordFromJson(cRecord& rec, const nlohmann::json& in, std::string& error);
 nlohmann::json StringToJson(const std::string& cp932);
 bool StringFromJson(const nlohmann::json& in, std::string& cp932, std::string& error);
 
+// Vectors outside the generic part: numbers as arrays (checked against the
+// element width), strings as arrays of text.
+bool ByteListFromJson(std::vector<uint8_t>& out, const nlohmann::json& in, const char* name, std::string& error);
+bool IntListFromJson(std::vector<int32_t>& out, const nlohmann::json& in, const char* name, std::string& error);
+nlohmann::json StringListToJson(const std::vector<std::string>& list);
+bool StringListFromJson(std::vector<std::string>& out, const nlohmann::json& in, const char* name,
+                        std::string& error);
+
 template <class T>
 nlohmann::json ListToJson(const std::vector<T>& list)
 {

@@ -1,5 +1,5 @@
 // The real player binary, started headless in a scratch game folder.
-#include "TestUtil.h"
+#include "TestGameData.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ struct Player : ::testing::Test {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string ReportText() { return test::ReadText(game.Path() / "Report_Game.txt"); }
-    void MakeDefault() { test::WriteText(game.Path() / "default" / "System.dat", "x"); }
+    void MakeDefault() { test::WriteStartableData(game.Path() / "default"); }
+    void MakeData() { test::WriteStartableData(game.Path() / "data"); }
 };
 
 TEST_F(Player, EmptyGameFolderFailsWithTheDataFolderMessage)
@@ -44,7 +45,8 @@ TEST_F(Player, DefaultDataIsCopiedWhenThePlayerSaysYes)
 {
     MakeDefault();
     EXPECT_EQ(Run("--headless --fast --frames 10 --answer yes"), 0) << out;
-    EXPECT_EQ(test::ReadText(game.Path() / "data" / "System.dat"), "x");
+    EXPECT_EQ(test::ReadText(game.Path() / "data" / "System.dat"),
+              test::ReadText(game.Path() / "default" / "System.dat"));
     for (const char* f : {"user_data/story", "user_data/challenge", "user_data/free", "user_data/rpl4", "data/work",
                           "bmp/picture", "wave", "bgm"})
         EXPECT_TRUE(fs::is_directory(game.Path() / f)) << f;
@@ -57,9 +59,34 @@ TEST_F(Player, NoLeavesTheGameFolderUntouchedAndFails)
     EXPECT_FALSE(fs::exists(game.Path() / "data"));
 }
 
+TEST_F(Player, MissingOrDamagedProjectFilesEndStartUpWithTheirMessage)
+{
+    struct Case {
+        const char* file;
+        std::string contents;  // empty: the file is missing
+        const char* message;
+    } cases[] = {
+        {"database/Sound.dat", "", "data\\database\\Sound.dat の読み込みに失敗しました！\nデータベースの読み込みに失敗…"},
+        {"database/AnimeSet.dat", std::string("\x48\x03\x00\x00\x05\x00\x00\x00", 8),
+         "data\\database\\AnimeSet.dat の読み込みに失敗しました！\nデータベースの読み込みに失敗…"},
+        {"System.dat", "", "data\\System.dat の読み込みに失敗…"},
+        {"System.dat", std::string("\x48\x03\x00", 3), "data\\System.dat の読み込みに失敗…"},
+        {"System.dat", std::string("\x49\x03\x00\x00", 4),
+         "data\\System.dat の読み込みに失敗…\nソフトより上位のバージョンのファイルは使用できません。"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(game.Path() / "data");
+        MakeData();
+        if (c.contents.empty()) fs::remove(game.Path() / "data" / c.file);
+        else test::WriteText(game.Path() / "data" / c.file, c.contents);
+        EXPECT_EQ(Run("--headless --fast --frames 2"), 1) << c.file;
+        EXPECT_NE(ReportText().find(c.message), std::string::npos) << ReportText();
+    }
+}
+
 TEST_F(Player, ReportStartsAnewAtEveryStart)
 {
-    fs::create_directory(game.Path() / "data");
+    MakeData();
     test::WriteText(game.Path() / "Report_Game.txt", "old contents\n");
     EXPECT_EQ(Run("--headless --fast --frames 1"), 0);
     EXPECT_EQ(ReportText().find("old contents"), std::string::npos);
@@ -67,7 +94,7 @@ TEST_F(Player, ReportStartsAnewAtEveryStart)
 
 TEST_F(Player, StageOnTheCommandLineTakesItsNewestVersion)
 {
-    fs::create_directory(game.Path() / "data");
+    MakeData();
     test::WriteText(game.Path() / "stages" / "stage.stg4_005", "");
     test::WriteText(game.Path() / "stages" / "stage.stg4_007", "");
     EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "stages/stage.stg4_005") + "'"), 0);
@@ -76,14 +103,14 @@ TEST_F(Player, StageOnTheCommandLineTakesItsNewestVersion)
 
 TEST_F(Player, MissingStageIsReportedAndTheGameStartsAtTheTitle)
 {
-    fs::create_directory(game.Path() / "data");
+    MakeData();
     EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "none.stg4_001") + "'"), 0);
     EXPECT_NE(ReportText().find("none.stg4_001」の読み込みに失敗しました！"), std::string::npos) << ReportText();
 }
 
 TEST_F(Player, EditorStartWritesBothNotifications)
 {
-    fs::create_directory(game.Path() / "data");
+    MakeData();
     EXPECT_EQ(Run("--headless --fast --frames 3 --editor"), 0);
     EXPECT_EQ(out, "notify 1 1\nnotify 0 1\n");
     fs::remove_all(game.Path() / "data");
@@ -102,7 +129,7 @@ TEST_F(Player, CommandLineErrorsAreUsageErrors)
 
 TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
 {
-    fs::create_directory(game.Path() / "data");
+    MakeData();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -122,7 +149,7 @@ TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
     EXPECT_EQ(WEXITSTATUS(st), 3);
     EXPECT_EQ(kill(pid, 0), 0) << "the first copy still runs";
 
-    fs::create_directory(game2.Path() / "data");
+    test::WriteStartableData(game2.Path() / "data");
     st = std::system((second + "--answer yes > /dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(st), 0);
     // The first copy quits on its own when asked.

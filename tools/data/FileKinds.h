@@ -1,0 +1,38 @@
+// The kinds of data file the tools know. Each kind lives in its own file
+// and registers itself with a static FileKind object: how to load a file of
+// that kind into JSON (the values after loading, with every fix for older
+// files) and how to build the file back from that JSON.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ulv::tool {
+
+struct FileKind {
+    // False when the file does not load; g_bNewerFile tells why.
+    using Load = bool (*)(std::span<const uint8_t> bytes, nlohmann::json& record, uint32_t& version);
+    // False with a message when the JSON does not describe a record.
+    using Build = bool (*)(const nlohmann::json& record, std::vector<uint8_t>& bytes, std::string& error);
+
+    FileKind(const char* name, Load load, Build build);
+    const char* name;  // the file name, e.g. "System.dat"
+    Load load;
+    Build build;
+};
+
+const std::vector<const FileKind*>& FileKinds();
+// The kind called `name` (file name or kind name, any case, with or without
+// its extension); null when there is none.
+const FileKind* FindFileKind(const std::string& name);
+// The kind of a file, from the last component of its path.
+const FileKind* FileKindOfPath(const std::string& path);
+
+// Reads a local file whole and prints errors in the tools' usual form.
+bool ReadLocalFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+}  // namespace ulv::tool
