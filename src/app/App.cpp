@@ -6,6 +6,8 @@
 #include "app/Random.h"
 #include "app/Report.h"
 #include "app/Thread.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
 #include "modes/Scenes.h"
 #include "platform/Screenshot.h"
 #include "platform/SystemInfo.h"
@@ -213,10 +215,13 @@ bool cApp::StartupSequence()
     m_freeStage = m_opts.stagePath;
     m_scenes->nFps = 60;
     m_scenes->nFadeSteps = 10;
+    Input().SetRepeat(18, 6);
 
     m_window->SetTitle("ulvoran");
     Report("Mode : %s", m_window->Fullscreen() ? "Fullscreen" : "Window");
     Report("Bpp : %d", 32);
+
+    StartInput();
 
     if (!m_freeStage.empty()) {
         std::optional<std::string> stage = NewestVersion(m_freeStage, "stg4", PathCode::Utf8);
@@ -287,8 +292,31 @@ bool cApp::CloseSequence(bool confirm)
 void cApp::Shutdown()
 {
     if (m_scenes) m_scenes->DestroyAllScenes();
+    Input().SetBackend(CreateNullInput());  // joysticks close before SDL goes
     m_window.reset();
     if (m_lock) m_lock->Release();
+}
+
+// Joysticks and the key configuration; a scripted input, when given,
+// stands in for every device.
+void cApp::StartInput()
+{
+    cInputSystem& input = Input();
+    std::unique_ptr<cScriptedInput> script;
+    if (!m_opts.inputScript.empty() && cScriptedInput::FromFile(m_opts.inputScript, script)) {
+        Report("input: %s, %zu changes", m_opts.inputScript.c_str(), script->Changes().size());
+        input.SetBackend(std::move(script));
+    } else if (m_opts.headless) {
+        input.SetBackend(CreateNullInput());
+    } else {
+        input.SetBackend(CreateSdlInput());
+    }
+    input.LoadKeyConfig();
+}
+
+void cApp::PollInput()
+{
+    Input().Poll();
 }
 
 void cApp::Present()

@@ -33,6 +33,7 @@ public:
 
     // FrameHost
     void Present() override;
+    void PollInput() override;
 
 private:
     bool OpenReport();
@@ -40,6 +41,7 @@ private:
     bool EnforceSingleInstance();
     bool CreateWindow();
     bool StartupSequence();
+    void StartInput();
     void MainLoop();
     // The close of the game; false when the player chose to keep playing.
     bool CloseSequence(bool confirm);

@@ -16,6 +16,7 @@ struct Options {
     bool editor = false;       // --editor: started by the editor for test play
     std::optional<uint32_t> seed;  // --seed N
     std::string screenshot;    // --screenshot FILE: the last frame, written at quit
+    std::string inputScript;   // --input FILE: scripted input in place of the devices (absolute)
     bool help = false;
     bool version = false;
     std::string stagePath;     // the plain argument: a stage to test-play, made absolute

@@ -39,6 +39,12 @@ void cInputSystem::SetRepeat(int delay, int interval)
     for (cInputDevice& d : m_devices) d.SetRepeat(delay, interval);
 }
 
+cInputSystem& Input()
+{
+    static cInputSystem input(CreateNullInput());
+    return input;
+}
+
 void cInputSystem::Poll()
 {
     cInputDevice& d = Device(0);

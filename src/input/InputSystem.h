@@ -43,4 +43,7 @@ private:
     int m_repeatInterval = 6;
 };
 
+// The program's input system (a null backend until the start-up sets one).
+cInputSystem& Input();
+
 }  // namespace ulv
