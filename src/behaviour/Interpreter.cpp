@@ -5,6 +5,7 @@
 #include "app/Report.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace ulv {
 
@@ -165,31 +166,38 @@ int cBehaviour::RunItemCommands(cFlowChara& hero, std::vector<cFlowCmd>& list)
     return result;
 }
 
+// Walks the list once: a loop takes the L commands after it and puts R
+// copies of them back in front of what is still to come, so loops inside the
+// body are met (and expanded) next, as if the list were searched again from
+// the loop's place.
 void ExpandLoops(std::vector<cFlowCmd>& list)
 {
+    auto isLoop = [](const cFlowCmd& c) { return c.Kind() == CmdKind::Loop; };
+    if (std::none_of(list.begin(), list.end(), isLoop)) return;
+    std::deque<cFlowCmd> pending(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    std::vector<cFlowCmd> out;
+    out.reserve(list.size());
     bool capped = false;
-    for (;;) {
-        auto it = std::find_if(list.begin(), list.end(), [](const cFlowCmd& c) { return c.Kind() == CmdKind::Loop; });
-        if (it == list.end()) break;
-        const size_t at = static_cast<size_t>(it - list.begin());
-        const int64_t repeats = it->Param(0);
-        const size_t after = list.size() - at - 1;
-        const size_t body = static_cast<size_t>(std::clamp<int64_t>(it->Param(1), 0, static_cast<int64_t>(after)));
-        if (body > 0 && repeats > 1) {
-            // Copies of the body that fit under the cap (the loop command itself goes).
-            size_t room = kMaxExpandedCommands + 1 > list.size() ? kMaxExpandedCommands + 1 - list.size() : 0;
-            int64_t copies = std::min<int64_t>(repeats - 1, static_cast<int64_t>(room / body));
-            if (copies < repeats - 1) capped = true;
-            std::vector<cFlowCmd> bodyCopy(list.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                                           list.begin() + static_cast<std::ptrdiff_t>(at + 1 + body));
-            std::vector<cFlowCmd> inserted;
-            inserted.reserve(static_cast<size_t>(copies) * body);
-            for (int64_t k = 0; k < copies; ++k) inserted.insert(inserted.end(), bodyCopy.begin(), bodyCopy.end());
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(at + 1), std::make_move_iterator(inserted.begin()),
-                        std::make_move_iterator(inserted.end()));
+    while (!pending.empty()) {
+        cFlowCmd cmd = std::move(pending.front());
+        pending.pop_front();
+        if (!isLoop(cmd)) {
+            out.push_back(std::move(cmd));
+            continue;
         }
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+        const int64_t repeats = cmd.Param(0);
+        const size_t body = static_cast<size_t>(std::clamp<int64_t>(cmd.Param(1), 0, static_cast<int64_t>(pending.size())));
+        if (body == 0 || repeats <= 1) continue;
+        // Copies that fit under the cap.
+        const size_t size = out.size() + pending.size();
+        const size_t room = kMaxExpandedCommands > size ? kMaxExpandedCommands - size : 0;
+        const int64_t copies = std::min<int64_t>(repeats - 1, static_cast<int64_t>(room / body));
+        if (copies < repeats - 1) capped = true;
+        if (copies == 0) continue;
+        std::vector<cFlowCmd> bodyCopy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(body));
+        for (int64_t k = 0; k < copies; ++k) pending.insert(pending.begin(), bodyCopy.begin(), bodyCopy.end());
     }
+    list = std::move(out);
     if (capped) Report("loop expansion stopped at %zu commands: the rest of the repetitions were dropped", kMaxExpandedCommands);
 }
 

@@ -310,6 +310,12 @@ TEST_F(Flows, HugeAndNestedLoopsStopAtTheCap)
     ExpandLoops(nested);
     EXPECT_LE(nested.size(), kMaxExpandedCommands);
     for (const cFlowCmd& c : nested) EXPECT_NE(c.Kind(), CmdKind::Loop);
+    // Many loops are one walk through the list, not one search per loop.
+    std::vector<cFlowCmd> many(200000, Cmd(CmdKind::Loop, 0, {1, 1}));
+    many.push_back(Cmd(CmdKind::Wait));
+    ExpandLoops(many);
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_EQ(many[0].Kind(), CmdKind::Wait);
 }
 
 TEST_F(Flows, ArrangementsChangeTheNextCommandOfTheirKind)
