@@ -14,13 +14,14 @@
 #include "gfx/GfxSettings.h"
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
+#include "input/InputSystem.h"
+#include "input/ScriptedInput.h"
 #include "modes/Scenes.h"
 #include "platform/FileSystem.h"
 #include "platform/Screenshot.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextCodec.h"
 
-#include <SDL.h>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -197,7 +198,6 @@ bool cApp::CreateWindow()
         m_window = CreateHeadlessWindow();
         return true;
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string error;
     m_window = CreateSdlWindow("", false, error);
     if (!m_window) {
@@ -242,13 +242,15 @@ bool cApp::StartupSequence()
     m_freeStage = m_opts.stagePath;
     m_scenes->nFps = 60;
     m_scenes->nFadeSteps = 10;
+    Input().SetRepeat(18, 6);
 
-    m_window->SetTitle("ulvoran");
+    m_window->SetTitle(Cp932ToUtf8(SystemData().strTitle));
     RestoreWindowPlacement();
     // A missing or unreadable options file leaves the defaults.
     Load(OptionData(), paths::kOptionDat);
     GfxSettings().nColorSet = OptionData().nColorSet;
     if (!StartDisplay()) return false;
+    if (!StartInput()) return false;
     StartSound();
 
     if (!m_freeStage.empty()) {
@@ -354,6 +356,7 @@ void cApp::Shutdown()
     m_audioOut.reset();
     m_mixer.reset();
     if (m_scenes) m_scenes->DestroyAllScenes();
+    Input().SetBackend(CreateNullInput());  // joysticks close before SDL goes
     DDRelease();
     m_window.reset();
     if (m_lock) m_lock->Release();
@@ -372,6 +375,35 @@ void cApp::DrawFpsText(const std::string& text, int showFps)
     } else {
         FontBox(SystemFont(1), back, 495, 463, 0, 0, text, 0);
     }
+}
+
+// Joysticks and the key configuration; a scripted input, when given,
+// stands in for every device.
+bool cApp::StartInput()
+{
+    cInputSystem& input = Input();
+    if (!m_opts.inputScript.empty()) {
+        // An input script that cannot be read would make a scripted run
+        // play without its input: that is a failed start, not a silent one.
+        std::unique_ptr<cScriptedInput> script;
+        if (!cScriptedInput::FromFile(m_opts.inputScript, script)) {
+            ReportError("%s の読み込みに失敗しました！", m_opts.inputScript.c_str());
+            return false;
+        }
+        Report("input: %s, %zu changes", m_opts.inputScript.c_str(), script->Changes().size());
+        input.SetBackend(std::move(script));
+    } else if (m_opts.headless) {
+        input.SetBackend(CreateNullInput());
+    } else {
+        input.SetBackend(CreateSdlInput());
+    }
+    input.LoadKeyConfig();
+    return true;
+}
+
+void cApp::PollInput()
+{
+    Input().Poll();
 }
 
 void cApp::Present()

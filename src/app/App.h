@@ -50,6 +50,7 @@ public:
     void DrawFpsText(const std::string& text, int showFps) override;
     void Present() override;
     void PlayBgm(int slot, int musicId) override;
+    void PollInput() override;
 
 private:
     bool OpenReport();
@@ -59,6 +60,7 @@ private:
     bool StartupSequence();
     bool StartDisplay();
     void SaveScreenshotKey();
+    bool StartInput();
     void MainLoop();
     // The close of the game; false when the player chose to keep playing.
     bool CloseSequence(bool confirm);

@@ -59,6 +59,15 @@ size_t cFieldList::FieldBytes() const
     return n;
 }
 
+bool cReadContext::Nested(cReadContext& inner) const
+{
+    inner = *this;
+    inner.depth = depth + 1;
+    if (inner.depth <= kMaxRecordDepth) return true;
+    Report("records nested deeper than %d levels: the file is refused", kMaxRecordDepth);
+    return false;
+}
+
 bool cRecord::ReadExtra(ByteReader&, const cReadContext&)
 {
     return true;
@@ -149,6 +158,21 @@ void cRecord::StripCarriageReturns()
 {
     cFieldList list = Fields(DATA_VERSION);
     for (const StringEntry& e : list.Strings()) std::erase(*e.ptr, '\r');
+}
+
+bool ReadFieldBlock(cRecord& rec, ByteReader& r)
+{
+    cFieldList list = rec.Fields(DATA_VERSION);
+    if (!r.Need(list.FieldBytes())) return false;
+    for (const FieldEntry& f : list.Fields())
+        r.ReadBytes(f.ptr, static_cast<size_t>(f.size) * static_cast<size_t>(f.count));
+    return !r.Failed();
+}
+
+void WriteFieldBlock(const cRecord& rec, ByteWriter& w)
+{
+    cFieldList list = rec.Fields(DATA_VERSION);
+    for (const FieldEntry& f : list.Fields()) w.Bytes(f.ptr, static_cast<size_t>(f.size) * static_cast<size_t>(f.count));
 }
 
 bool ReadByteVector(ByteReader& r, std::vector<uint8_t>& out)

@@ -120,9 +120,18 @@ private:
     std::deque<std::vector<uint8_t>> m_scratch;
 };
 
+// Records nest (a command carries flows that carry commands); a file that
+// nests deeper than this is refused rather than followed down the stack.
+constexpr int kMaxRecordDepth = 16;
+
 struct cReadContext {
     uint32_t fileVersion = DATA_VERSION;
     bool stripCR = true;
+    int depth = 0;  // records enclosing the one being read
+
+    // The context for a record nested one level deeper; false (with a report
+    // line) when that would pass kMaxRecordDepth.
+    bool Nested(cReadContext& inner) const;
 };
 
 // Base class of every record stored in a data file.
@@ -175,6 +184,11 @@ void WriteRecordList(ByteWriter& w, const std::vector<T>& list)
     w.I32(static_cast<int32_t>(list.size()));
     for (const T& e : list) e.Write(w);
 }
+
+// The fields of the current layout as one packed block, with no counts and
+// no strings (files that are a bare structure, such as the key configuration).
+bool ReadFieldBlock(cRecord& rec, ByteReader& r);
+void WriteFieldBlock(const cRecord& rec, ByteWriter& w);
 
 bool ReadByteVector(ByteReader& r, std::vector<uint8_t>& out);
 bool ReadIntVector(ByteReader& r, std::vector<int32_t>& out);

@@ -18,6 +18,8 @@ public:
 
     bool Open(const std::string& title, bool fullscreen, std::string& error)
     {
+        // The player handles SIGINT and SIGTERM itself (a cooperative quit).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return false;

@@ -29,6 +29,15 @@ TEST(CommandLine, OptionsAndTheStagePath)
     EXPECT_EQ(o.stagePath, "/x/My Stage.stg4_001");  // the whole of it, never cut
 }
 
+TEST(CommandLine, InputScriptPathIsMadeAbsolute)
+{
+    Options o;
+    std::string err;
+    ASSERT_TRUE(Parse({"--input", "keys.txt"}, o, err)) << err;
+    EXPECT_EQ(o.inputScript, (std::filesystem::current_path() / "keys.txt").string());
+    EXPECT_FALSE(Parse({"--input"}, o, err));
+}
+
 TEST(CommandLine, RelativeStagePathIsMadeAbsoluteAndLongPathsStayWhole)
 {
     Options o;

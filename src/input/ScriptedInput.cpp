@@ -1,0 +1,81 @@
+#include "input/ScriptedInput.h"
+
+#include "app/Report.h"
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace ulv {
+
+namespace {
+
+bool ParseNumber(const std::string& word, long long lo, long long hi, long long& out)
+{
+    if (word.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(word.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+cScriptedInput::cScriptedInput(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string f, d, b, extra;
+        if (!(words >> f)) continue;
+        long long frame = 0, dir = 0, button = 0;
+        bool ok = (words >> d >> b) && !(words >> extra) && ParseNumber(f, 0, INT64_MAX, frame) &&
+                  ParseNumber(d, 0, 15, dir) && ParseNumber(b, 0, 255, button);
+        if (!ok) {
+            Report("input script line %d: expected \"frame direction-word button-word\" "
+                   "(direction 0..15, buttons 0..255); line skipped", number);
+            ++m_errors;
+            continue;
+        }
+        if (!m_changes.empty() && frame <= m_changes.back().nFrame) {
+            Report("input script line %d: frame %lld does not come after frame %lld; line skipped", number, frame,
+                   static_cast<long long>(m_changes.back().nFrame));
+            ++m_errors;
+            continue;
+        }
+        m_changes.push_back({frame, static_cast<uint16_t>(dir), static_cast<uint16_t>(button)});
+    }
+}
+
+bool cScriptedInput::FromFile(const std::string& path, std::unique_ptr<cScriptedInput>& out)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, size_t{64} << 20)) {
+        Report("input script %s could not be read", path.c_str());
+        return false;
+    }
+    out = std::make_unique<cScriptedInput>(std::string(bytes.begin(), bytes.end()));
+    return true;
+}
+
+bool cScriptedInput::Words(uint16_t& direction, uint16_t& buttons)
+{
+    while (m_next < m_changes.size() && m_changes[m_next].nFrame <= m_frame) {
+        m_dir = m_changes[m_next].wDir;
+        m_button = m_changes[m_next].wButton;
+        ++m_next;
+    }
+    ++m_frame;
+    direction = m_dir;
+    buttons = m_button;
+    return true;
+}
+
+}  // namespace ulv
