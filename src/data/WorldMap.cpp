@@ -9,25 +9,6 @@ namespace ulv {
 
 namespace {
 
-bool ReadIntList(const nlohmann::json& in, const char* key, std::vector<int32_t>& out, std::string& error)
-{
-    auto it = in.find(key);
-    if (it == in.end()) return true;
-    if (!it->is_array()) {
-        error = std::string(key) + ": expected an array";
-        return false;
-    }
-    out.clear();
-    for (const auto& v : *it) {
-        if (!v.is_number_integer()) {
-            error = std::string(key) + ": expected whole numbers";
-            return false;
-        }
-        out.push_back(v.get<int32_t>());
-    }
-    return true;
-}
-
 template <class T>
 bool ReadList(const nlohmann::json& in, const char* key, std::vector<T>& out, std::string& error)
 {
@@ -151,7 +132,8 @@ void cWorldMap::ExtraToJson(nlohmann::json& out) const
 
 bool cWorldMap::ExtraFromJson(const nlohmann::json& in, std::string& error)
 {
-    if (!ReadList(in, "vChip", vChip, error) || !ReadIntList(in, "vCell", vCell, error) ||
+    auto cells = in.find("vCell");
+    if (!ReadList(in, "vChip", vChip, error) || (cells != in.end() && !IntListFromJson(vCell, *cells, "vCell", error)) ||
         !ReadList(in, "vSpot", vSpot, error) || !ReadList(in, "vSpotSpare", vSpotSpare, error))
         return false;
     Normalize();
