@@ -145,14 +145,16 @@ void cWorldMap::Normalize()
     // Out of range means outside 0..size-1: negative values too.
     nStartX = std::clamp(nStartX, 0, std::max(nWidth - 1, 0));
     nStartY = std::clamp(nStartY, 0, std::max(nHeight - 1, 0));
+    // Walk the cell table rather than the rows and columns the file claims:
+    // a damaged size must not turn into billions of steps.
     const auto chips = static_cast<int32_t>(vChip.size());
-    for (int y = 0; y < nHeight; ++y) {
-        for (int x = 0; x < nWidth; ++x) {
-            long long i = CellIndex(x, y);
-            if (i < 0 || i >= static_cast<long long>(vCell.size())) continue;
-            int32_t& chip = vCell[static_cast<size_t>(i)];
-            if (chip < 0 || chip >= chips) chip = 0;
-        }
+    const int shift = std::clamp(nShift, 0, 31);
+    const uint64_t mask = (uint64_t{1} << shift) - 1;
+    for (size_t i = 0; i < vCell.size(); ++i) {
+        uint64_t x = i & mask, y = i >> shift;
+        if (x >= static_cast<uint64_t>(std::max(nWidth, 0)) || y >= static_cast<uint64_t>(std::max(nHeight, 0))) continue;
+        int32_t& chip = vCell[i];
+        if (chip < 0 || chip >= chips) chip = 0;
     }
     std::erase_if(vSpot, [this](const cMapSpot& s) { return s.nX < 0 || s.nX >= nWidth || s.nY < 0 || s.nY >= nHeight; });
 }
