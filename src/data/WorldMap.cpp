@@ -9,6 +9,12 @@ namespace ulv {
 
 namespace {
 
+// The last index of a row or column count; 0 for an empty or damaged count.
+int32_t LastIndex(int32_t count)
+{
+    return count > 0 ? count - 1 : 0;
+}
+
 template <class T>
 bool ReadList(const nlohmann::json& in, const char* key, std::vector<T>& out, std::string& error)
 {
@@ -143,8 +149,8 @@ bool cWorldMap::ExtraFromJson(const nlohmann::json& in, std::string& error)
 void cWorldMap::Normalize()
 {
     // Out of range means outside 0..size-1: negative values too.
-    nStartX = std::clamp(nStartX, 0, std::max(nWidth - 1, 0));
-    nStartY = std::clamp(nStartY, 0, std::max(nHeight - 1, 0));
+    nStartX = std::clamp(nStartX, 0, LastIndex(nWidth));
+    nStartY = std::clamp(nStartY, 0, LastIndex(nHeight));
     // Walk the cell table rather than the rows and columns the file claims:
     // a damaged size must not turn into billions of steps.
     const auto chips = static_cast<int32_t>(vChip.size());
@@ -168,9 +174,9 @@ const cMapSpot* cWorldMap::FindSpot(int x, int y) const
 
 long long cWorldMap::CellIndex(int x, int y) const
 {
-    long long cx = std::clamp<long long>(x, 0, std::max(nWidth - 1, 0));
+    long long cx = std::clamp<long long>(x, 0, LastIndex(nWidth));
     if (y < 0) return cx;
-    long long cy = std::min<long long>(y, std::max(nHeight - 1, 0));
+    long long cy = std::min<long long>(y, LastIndex(nHeight));
     int shift = std::clamp(nShift, 0, 31);  // a damaged shift never shifts past the word
     return cx + (cy << shift);
 }

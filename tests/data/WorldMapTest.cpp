@@ -127,6 +127,13 @@ TEST(WorldMap, HugeClaimedSizeNeitherHangsNorReadsOutside)
     ASSERT_TRUE(ReadRecordBytes(map, m.b));
     EXPECT_EQ(map.vCell, (std::vector<int32_t>{0, 0}));
     EXPECT_EQ(map.ChipAt(1000, 1000), 0);
+
+    Builder neg = MapHead(840, INT32_MIN, INT32_MIN, 3, 3, 2);  // no row "before the first"
+    neg.I32(0).I32(0).I32(0).I32(0);
+    cWorldMap negative;
+    ASSERT_TRUE(ReadRecordBytes(negative, neg.b));
+    EXPECT_EQ(negative.nStartX, 0);
+    EXPECT_EQ(negative.CellIndex(7, 7), 0);
 }
 
 TEST(WorldMap, DamagedCountsFailCleanly)
