@@ -153,7 +153,8 @@ int cApp::Run()
     InstallSignalHandlers();
     if (ps.bStartedByEditor) NotifyEditor(1, 1);
 
-    m_scenes = std::make_unique<cSceneManager>(*m_clock, *this, CreateScene);
+    m_scenes = std::make_unique<cSceneManager>(*m_clock, *this,
+                                               [this](int kind) { return CreateScene(kind, *m_scenes); });
     if (!StartupSequence()) {
         Shutdown();
         if (ps.bStartedByEditor) NotifyEditor(0, 0);
