@@ -37,7 +37,7 @@ void cComingLaterScene::Draw()
     DDSURFACEDATA* back = &Display().backBuffer;
     PalNumToRGB(back, 0, 0, back->width, back->height, 16);
     static const std::string line1 = Utf8ToCp932("この画面はまだありません。タイトルへ戻ります。");
-    static const std::string line2 = Utf8ToCp932("This screen is not part of the game yet; back to the title.");
+    static const std::string line2 = Utf8ToCp932("Not in the game yet.");
     cFont& font = SystemFont(1);
     FontBox(font, back, 80, 180, 480, 24, Utf8ToCp932(ModeName(m_kind)), 8);
     FontDraw(font, back, 80, 230, line1);

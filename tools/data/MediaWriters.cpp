@@ -42,27 +42,6 @@ std::vector<uint8_t> EncodeBmp8(const IndexedPicture& picture, const Palette& pa
     return std::move(w.Data());
 }
 
-std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& samples, int rate)
-{
-    const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    ByteWriter w;
-    w.Bytes("RIFF");
-    w.U32(36 + dataBytes);
-    w.Bytes("WAVE");
-    w.Bytes("fmt ");
-    w.U32(16);
-    w.U16(1);  // PCM
-    w.U16(1);  // mono
-    w.U32(uint32_t(rate));
-    w.U32(uint32_t(rate) * 2);
-    w.U16(2);
-    w.U16(16);
-    w.Bytes("data");
-    w.U32(dataBytes);
-    for (int16_t s : samples) w.U16(static_cast<uint16_t>(s));
-    return std::move(w.Data());
-}
-
 namespace {
 
 void BigEndian(std::vector<uint8_t>& out, uint32_t v, int bytes)

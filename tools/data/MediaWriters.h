@@ -1,7 +1,7 @@
 // Our own writers for the media files of a game: 8-bit Windows bitmaps on a
-// shared palette, 16-bit PCM wave files and standard MIDI files. The tools
-// that make the demo game's pictures, sounds and music build their data in
-// memory and hand it to these.
+// shared palette and standard MIDI files (16-bit PCM wave files come from
+// the player's own EncodeWave16). The tools that make the demo game's
+// pictures, sounds and music build their data in memory and hand it to these.
 #pragma once
 
 #include "gfx/Surface.h"
@@ -34,9 +34,6 @@ struct IndexedPicture {
 // The bytes of an uncompressed 8-bit bitmap (rows bottom-up, padded to four
 // bytes, 256-entry colour table).
 std::vector<uint8_t> EncodeBmp8(const IndexedPicture& picture, const Palette& palette);
-
-// The bytes of a mono 16-bit PCM wave file.
-std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& samples, int rate);
 
 // One event of a MIDI track at an absolute tick: the status byte and its
 // data bytes (meta events use status 0xFF with the type as first data byte).

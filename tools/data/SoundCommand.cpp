@@ -4,6 +4,7 @@
 
 #include "MediaWriters.h"
 #include "SoundScript.h"
+#include "audio/WaveFile.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>
@@ -29,7 +30,7 @@ int RunSound(const std::vector<std::string>& args)
         std::fprintf(stderr, "ulvoran-data: %s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
-    return WriteOutput(args[1], EncodeWav16(sound.samples, sound.rate)) ? 0 : 1;
+    return WriteOutput(args[1], EncodeWave16(sound.samples, 1, sound.rate)) ? 0 : 1;
 }
 
 const ToolCommand kSound("sound", "sound IN.snd OUT.wav     synthesize a sound effect into a 16-bit wave file",

@@ -48,7 +48,7 @@ public:
             std::string cmd;
             if (words >> cmd) Command(cmd, words);
         }
-        if (m_error.empty() && m_mix.empty()) Fail("the script makes no sound");
+        if (m_error.empty() && m_voices == 0) Fail("the script makes no sound");
         error = m_error;
         if (!m_error.empty()) return false;
         out.rate = m_rate;
@@ -117,6 +117,7 @@ private:
             return;
         size_t first, n;
         if (!Span(ms, first, n)) return;
+        ++m_voices;
         double phase = 0;
         for (size_t i = 0; i < n; ++i) {
             double f = f0 * std::pow(f1 / f0, double(i) / double(n));
@@ -138,6 +139,7 @@ private:
         }
         size_t first, n;
         if (!Span(ms, first, n)) return;
+        ++m_voices;
         double held = 0, step = 1;
         for (size_t i = 0; i < n; ++i) {
             step += hz / m_rate;
@@ -154,7 +156,7 @@ private:
     {
         double v;
         if (cmd == "rate") {
-            if (!m_mix.empty()) return Fail("rate must come before the voices");
+            if (m_voices != 0 || !m_mix.empty()) return Fail("rate must come before the voices");
             if (Number(words, v, 8000, 48000, "rate")) m_rate = int(v);
         } else if (cmd == "tone" || cmd == "hold") {
             Voice(words, cmd == "hold");
@@ -172,6 +174,7 @@ private:
 
     int m_rate = 22050;
     int m_line = 0;
+    int m_voices = 0;
     double m_cursorMs = 0;
     uint32_t m_noise = 1;
     std::vector<double> m_mix;
