@@ -172,7 +172,7 @@ private:
         }
     }
 
-    int m_rate = 22050;
+    int m_rate = 44100;
     int m_line = 0;
     int m_voices = 0;
     double m_cursorMs = 0;

@@ -3,7 +3,8 @@
 // it to its end, so voices follow each other unless "at" sets the cursor
 // back to make them sound together:
 //
-//   rate HZ                       the sample rate (first; default 22050)
+//   rate HZ                       the sample rate (first; default 44100, the
+//                                 mixer's own, so nothing is resampled)
 //   tone WAVE F0 F1 MS VOL        a note sliding from F0 to F1 Hz, fading out
 //   hold WAVE F0 F1 MS VOL        the same at an even level (a short release)
 //   noise MS VOL [HZ]             noise fading out; HZ lowers its colour
@@ -22,7 +23,7 @@
 namespace ulv::tool {
 
 struct SynthSound {
-    int rate = 22050;
+    int rate = 44100;
     std::vector<int16_t> samples;
 };
 
