@@ -150,6 +150,7 @@ void cTitleScene::MainMenu()
 {
     cInputDevice& dev = Input().Device(0);
     int count = static_cast<int>(m_items.size());
+    if (count == 0) return;  // Init failed and the game is closing
     if (dev.wDir & kDirUp) {
         m_cursor = (m_cursor + count - 1) % count;
         Sounds().PlaySe(SE_CURSOR);
