@@ -11,7 +11,9 @@ void BM_EmptyFrameLoop(benchmark::State& state)
 {
     ulv::VirtualClock clock;
     ulv::FrameHost host;
-    ulv::cSceneManager mgr(clock, host, ulv::CreateScene);
+    ulv::cSceneManager* self = nullptr;
+    ulv::cSceneManager mgr(clock, host, [&self](int kind) { return ulv::CreateScene(kind, *self); });
+    self = &mgr;
     for (auto _ : state) benchmark::DoNotOptimize(mgr.Frame());
     state.SetItemsProcessed(state.iterations());
 }

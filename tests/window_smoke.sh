@@ -5,10 +5,15 @@
 set -eu
 player=$1
 work=$2
-default_data=$3
+game=$3
 rm -rf "$work"
 mkdir -p "$work/game" "$work/run"
-cp -r "$default_data" "$work/game/data"
+# The demo game: its default data as the data, and its pictures, sounds and
+# music.
+cp -r "$game/default" "$work/game/data"
+for media in bmp wave bgm; do
+  if [ -d "$game/$media" ]; then cp -r "$game/$media" "$work/game/"; fi
+done
 export XDG_RUNTIME_DIR="$work/run"
 unset SDL_VIDEODRIVER
 # The X and D-Bus client libraries keep allocations to the end of the
@@ -16,11 +21,16 @@ unset SDL_VIDEODRIVER
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb-run -a -s "-screen 0 800x600x24" "$player" --game "$work/game" --frames 60 --screenshot "$work/shot.png"
 test -s "$work/shot.png"
-# The title draws a picture and a line of text: a blank 640x480 frame packs
-# into a couple of kilobytes, the title into far more.
+# The title draws its picture and the menu: a blank 640x480 frame packs into
+# a couple of kilobytes, the title into far more. The demo starts on its own
+# palette picture, not on the built-in palette.
 size=$(wc -c < "$work/shot.png")
 if [ "$size" -lt 8000 ]; then
   echo "the screenshot looks blank ($size bytes)" >&2
   exit 1
 fi
 grep -q "Mode : Window" "$work/game/Report_Game.txt"
+if grep -q "Palette.bmp is missing" "$work/game/Report_Game.txt"; then
+  echo "the demo started without its palette picture" >&2
+  exit 1
+fi

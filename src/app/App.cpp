@@ -22,6 +22,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -35,6 +36,23 @@ namespace fs = std::filesystem;
 namespace ulv {
 
 namespace {
+
+// The sound files and the music the project settings and the database name.
+void ReadAudioSetup(AudioStartup& audio)
+{
+    const cSystemData& sys = SystemData();
+    const cDatabase& db = Database();
+    audio.sounds.systemFiles.assign(sys.vSysSound.begin(), sys.vSysSound.end());
+    audio.sounds.databaseFiles.clear();
+    for (const cDbSound& s : db.vSound) audio.sounds.databaseFiles.push_back(s.strFile);
+    for (size_t i = 0; i < audio.music.slotMusicId.size(); ++i) {
+        audio.music.slotMusicId[i] = i < sys.vSceneBgm.size() ? sys.vSceneBgm[i] : 0;
+        audio.music.slotLoop[i] = i < sys.vSceneBgmLoop.size() ? sys.vSceneBgmLoop[i] != 0 : true;
+    }
+    audio.music.entries.clear();
+    for (const cDbBgm& b : db.vBgm)
+        audio.music.entries.push_back(MusicEntry{b.strFile, std::clamp(b.nMusicParam, 0, 100)});
+}
 
 void OnTerminateSignal(int)
 {
@@ -135,7 +153,8 @@ int cApp::Run()
     InstallSignalHandlers();
     if (ps.bStartedByEditor) NotifyEditor(1, 1);
 
-    m_scenes = std::make_unique<cSceneManager>(*m_clock, *this, CreateScene);
+    m_scenes = std::make_unique<cSceneManager>(*m_clock, *this,
+                                               [this](int kind) { return CreateScene(kind, *m_scenes); });
     if (!StartupSequence()) {
         Shutdown();
         if (ps.bStartedByEditor) NotifyEditor(0, 0);
@@ -461,6 +480,7 @@ void cApp::StartSound()
     const cOptionData& options = OptionData();
     m_audio.musicOn = options.bMusic != 0;
     m_audio.volumeStep = options.nSoundVolume;
+    ReadAudioSetup(m_audio);
     OpenAudio();
     const char* soundFont = std::getenv("ULVORAN_SOUNDFONT");
     m_music = std::make_unique<cMusicManager>(*m_mixer, soundFont ? soundFont : "");

@@ -79,7 +79,7 @@ bool cApp::StartDisplay()
     Report("Draw : %s", d.IsD3D() ? "Direct3D" : "DirectDraw");
 
     // The palette and the transparent colour. A game folder without its
-    // system pictures (as the demo game has no pictures yet) runs on a
+    // system pictures (a bare data folder, as the tests make) runs on a
     // built-in palette and draws what it can without them.
     bool pictures = HasPalettePicture();
     if (pictures) {

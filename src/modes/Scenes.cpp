@@ -1,18 +1,19 @@
 #include "modes/Scenes.h"
 
+#include "modes/ComingLaterScene.h"
 #include "modes/TitleScene.h"
 
 namespace ulv {
 
-std::unique_ptr<cScene> CreateScene(int kind)
+std::unique_ptr<cScene> CreateScene(int kind, cSceneManager& manager)
 {
     switch (kind) {
     case SCENE_TITLE:
-        return std::make_unique<cTitleScene>();
+        return std::make_unique<cTitleScene>(manager);
     default:
         // The other scenes come with their modes; until then a scene that
-        // shows nothing stands in for them.
-        return std::make_unique<cScene>();
+        // says so stands in for them and leads back to the title.
+        return std::make_unique<cComingLaterScene>(manager, kind);
     }
 }
 

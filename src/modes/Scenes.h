@@ -2,11 +2,12 @@
 #pragma once
 
 #include "app/Scene.h"
+#include "app/SceneManager.h"
 
 #include <memory>
 
 namespace ulv {
 
-std::unique_ptr<cScene> CreateScene(int kind);
+std::unique_ptr<cScene> CreateScene(int kind, cSceneManager& manager);
 
 }  // namespace ulv

@@ -1,19 +1,51 @@
-// The title menu scene.
+// The title scene: the title picture and the main menu, which starts the
+// game modes (a new story or a saved one, the challenge, free play, a
+// replay, the options) or quits.
 #pragma once
 
-#include "app/Scene.h"
 #include "gfx/Surface.h"
+#include "modes/MenuScene.h"
+
+#include <vector>
 
 namespace ulv {
 
-class cTitleScene : public cScene {
+class cTitleScene : public cMenuScene {
 public:
-    void Frame() override;
+    explicit cTitleScene(cSceneManager& manager);
+    ~cTitleScene() override;
+
+    void Init() override;
+
+    // The shown item numbers, in menu order, and the cursor row.
+    const std::vector<int>& Items() const { return m_items; }
+    int Cursor() const { return m_cursor; }
+    int MenuX() const { return m_menuX; }
+    int MenuY() const { return m_menuY; }
+    const DDSURFACEDATA& MenuSurface() const { return m_menu; }
 
 private:
+    void MainMenu();
+    void NewStorySlot();
+    void LoadStorySlot();
+    // The save-slot list shared by both slot steps.
+    void SlotList(bool newStory);
+    void Confirm(int item);
+    void Draw() override;
+    void DrawSlots();
+    void ResetCursor() override { m_cursor = 0; }
+    bool BuildMenuSurface();
     // The picture behind the title when the game has no title picture.
     void MakeStandInPicture();
 
+    std::vector<int> m_items;
+    int m_cursor = 0;
+    int m_menuX = 0;
+    int m_menuY = 240;
+    bool m_pictureMenu = false;
+    int m_slotCursor = 0;
+    int m_slotScroll = 0;
+    DDSURFACEDATA m_menu;
     DDSURFACEDATA m_standIn;
 };
 

@@ -1,0 +1,123 @@
+#include "modes/ModeFlow.h"
+
+#include "app/Scene.h"
+
+#include <cstdio>
+
+namespace ulv {
+
+TitleChoice ChooseTitleItem(int item)
+{
+    TitleChoice c;
+    switch (item) {
+    case MODE_NEW_STORY:
+        c.playKind = PLAY_STORY;
+        c.takePlayKind = true;
+        c.step = TITLE_NEW_SLOT;
+        break;
+    case MODE_CONTINUE:
+        c.playKind = PLAY_STORY;
+        c.step = TITLE_LOAD_SLOT;
+        break;
+    case MODE_CHALLENGE:
+        c.playKind = PLAY_CHALLENGE;
+        c.startChallenge = true;
+        c.nextScene = SCENE_CHALLENGE;
+        c.step = TITLE_LEAVE;
+        break;
+    case MODE_FREE:
+        c.playKind = PLAY_FREE;
+        c.openStage = true;
+        c.nextScene = SCENE_PLAY;
+        c.step = TITLE_LEAVE;
+        break;
+    case MODE_REPLAY:
+        c.playKind = PLAY_REPLAY;
+        c.openReplay = true;
+        c.nextScene = SCENE_PLAY;
+        c.step = TITLE_LEAVE;
+        break;
+    case MODE_OPTION:
+        c.nextScene = SCENE_OPTION;
+        c.step = TITLE_LEAVE;
+        break;
+    default:
+        c.quit = true;
+        break;
+    }
+    return c;
+}
+
+ModeRoute RouteAfterStage(const StageOutcome& o)
+{
+    ModeRoute r;
+    r.storeCarriedState = o.keepHeroState;
+    r.sceneIfLoadFails = SCENE_TITLE;
+    switch (o.gameMode) {
+    case MODE_NEW_STORY:
+    case MODE_CONTINUE:
+        if (o.nextStage) {
+            r.loadNextStage = true;
+            r.nextScene = SCENE_PLAY;
+            break;
+        }
+        r.markStageCleared = true;
+        r.storeWorldMapState = true;
+        if (o.worldEnd == WORLD_END_TITLE) {
+            r.nextScene = SCENE_TITLE;
+            r.titleCursorOnMode = true;
+        } else {
+            r.secondRound = o.worldEnd == WORLD_END_SECOND_ROUND;
+            r.nextScene = SCENE_WORLDMAP;
+        }
+        break;
+    case MODE_CHALLENGE:
+        if (o.nextStage) {
+            r.loadNextStage = true;
+            r.nextScene = SCENE_PLAY;
+        } else {
+            r.markChallengeCleared = true;
+            r.nextScene = SCENE_CHALLENGE;
+        }
+        break;
+    case MODE_FREE:
+        r.nextScene = SCENE_PLAY;
+        if (!o.nextStage || o.testPlay) {
+            // The play scene starts the same stage again as a new free play.
+            r.storeCarriedState = false;
+            r.dropCarriedState = true;
+        } else {
+            r.loadNextStage = true;
+        }
+        break;
+    case MODE_REPLAY:
+        r.closeReplay = true;
+        r.nextScene = SCENE_PLAY;
+        break;
+    default:
+        // No mode plays stages from here on: back to the title.
+        r.storeCarriedState = false;
+        r.nextScene = SCENE_TITLE;
+        break;
+    }
+    return r;
+}
+
+std::string NamedNextStage(const std::string& file, const std::string& extension)
+{
+    return file + "." + extension;
+}
+
+std::string NumberedNextStage(const std::string& baseName, int number, const std::string& extension)
+{
+    return baseName + "-" + std::to_string(number) + "." + extension;
+}
+
+std::string ModeStage(const std::string& folderPrefix, int number, const std::string& extension)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", number);
+    return folderPrefix + digits + "-1." + extension;
+}
+
+}  // namespace ulv

@@ -1,0 +1,200 @@
+#include "gfx/GfxTestUtil.h"
+
+#include "app/Process.h"
+#include "app/SceneManager.h"
+#include "audio/SoundTable.h"
+#include "data/SystemData.h"
+#include "gfx/Fade.h"
+#include "input/InputSystem.h"
+#include "modes/ModeFlow.h"
+#include "modes/Scenes.h"
+#include "modes/StorySlots.h"
+#include "modes/TitleScene.h"
+
+#include <gtest/gtest.h>
+
+namespace ulv {
+namespace {
+
+struct MusicProbe : FrameHost {
+    std::vector<std::pair<int, int>> requests;
+    void PlayBgm(int slot, int id) override { requests.emplace_back(slot, id); }
+};
+
+// Two slots: slot 0 holds a saved story, slot 1 is free.
+struct TwoSlots : cStorySlots {
+    int started = -2, loaded = -1;
+    int Count() const override { return 2; }
+    bool Used(int slot) const override { return slot == 0; }
+    std::string Summary(int) const override { return "saved"; }
+    void StartNewStory(int slot) override { started = slot; }
+    bool Load(int slot) override
+    {
+        loaded = slot;
+        return true;
+    }
+};
+
+struct Title : ::testing::Test {
+    VirtualClock clock;
+    MusicProbe host;
+    cSceneManager* self = nullptr;
+    cSceneManager mgr{clock, host, [this](int kind) { return CreateScene(kind, *self); }};
+
+    void SetUp() override
+    {
+        self = &mgr;
+        test::StartDisplay(test::AllRuleModes()[2]);
+        DDResetFades();
+        SystemData().SetDefaults();
+        SystemData().bMenuPicture = 0;
+        SystemData().vSceneBgm = {3, 0, 0, 0};
+        Sounds().Build({});
+        Input().Device(0).Reset();
+        TakeCloseRequest();
+    }
+    void TearDown() override
+    {
+        mgr.DestroyAllScenes();
+        SetStorySlots(nullptr);
+        SystemData().SetDefaults();
+        TakeCloseRequest();
+        DDResetFades();
+        DDRelease();
+    }
+    // One frame with these input words (the device is read as the frame
+    // driver left it).
+    void Frame(uint16_t dir = 0, uint16_t buttons = 0)
+    {
+        Input().Device(0).SetWords(dir, buttons);
+        mgr.Frame();
+    }
+    cTitleScene* Scene() { return dynamic_cast<cTitleScene*>(mgr.SceneObject(SCENE_TITLE)); }
+    // Enter: the fade-in takes ten frames.
+    void Open()
+    {
+        for (int i = 0; i < 10; ++i) Frame();
+        ASSERT_EQ(Scene()->Step(), TITLE_MENU);
+    }
+    void Press(uint16_t dir, uint16_t buttons)
+    {
+        Frame(dir, buttons);
+        Frame();
+    }
+    // Frames until the scene changes (at most 30).
+    void RunUntilSceneChanges()
+    {
+        int scene = mgr.nScene;
+        for (int i = 0; i < 30 && mgr.nScene == scene; ++i) Frame();
+    }
+};
+
+TEST_F(Title, StartsTheTitleMusicAndShowsTheShownItemsInOrder)
+{
+    SystemData().vTitleMenu[1].bShown = 0;
+    SystemData().vTitleMenu[4].bShown = 0;
+    Open();
+    EXPECT_EQ(Scene()->Items(), (std::vector<int>{0, 2, 3, 5, 6}));
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0], std::make_pair(0, 3));
+    // Text menu: 32 x the longest text ("しゅうりょう", 6 characters) + 34 wide.
+    EXPECT_EQ(Scene()->MenuSurface().width, 32 * 6 + 34);
+    EXPECT_EQ(Scene()->MenuSurface().height, 5 * 32 + 2);
+}
+
+TEST_F(Title, AProjectThatHidesEveryItemStillShowsItemZero)
+{
+    for (auto& item : SystemData().vTitleMenu) item.bShown = 0;
+    Open();
+    EXPECT_EQ(Scene()->Items(), std::vector<int>{0});
+}
+
+TEST_F(Title, TheCursorStartsOnTheModeLastChosen)
+{
+    mgr.nGameMode = MODE_OPTION;  // back from the options
+    Open();
+    EXPECT_EQ(Scene()->Items()[size_t(Scene()->Cursor())], MODE_OPTION);
+}
+
+TEST_F(Title, TheCursorMovesAndWrapsWithTheDirectionKeys)
+{
+    Open();
+    Press(kDirUp, 0);
+    EXPECT_EQ(Scene()->Cursor(), 6);
+    Press(kDirDown, 0);
+    Press(kDirDown, 0);
+    EXPECT_EQ(Scene()->Cursor(), 1);
+}
+
+TEST_F(Title, ChallengeLeavesWithAFadeForTheChallengeScene)
+{
+    Open();
+    Press(kDirDown, 0);
+    Press(kDirDown, 0);
+    Frame(0, 1);
+    EXPECT_EQ(mgr.nGameMode, MODE_CHALLENGE);
+    EXPECT_EQ(mgr.nPlayKind, PLAY_CHALLENGE);
+    EXPECT_EQ(Scene()->Step(), TITLE_LEAVE);
+    RunUntilSceneChanges();
+    EXPECT_EQ(mgr.nScene, SCENE_CHALLENGE);
+    EXPECT_EQ(mgr.nPrevScene, SCENE_TITLE);
+    // The stand-in for the challenge says so and returns on a button.
+    for (int i = 0; i < 12; ++i) Frame();
+    Frame(0, 2);
+    RunUntilSceneChanges();
+    EXPECT_EQ(mgr.nScene, SCENE_TITLE);
+    EXPECT_EQ(mgr.nPrevScene, SCENE_CHALLENGE);
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_EQ(Scene()->Items()[size_t(Scene()->Cursor())], MODE_CHALLENGE);
+}
+
+TEST_F(Title, WithoutSaveSlotsANewStoryGoesStraightToTheWorldMap)
+{
+    Open();
+    Frame(0, 1);
+    RunUntilSceneChanges();
+    EXPECT_EQ(mgr.nScene, SCENE_WORLDMAP);
+    EXPECT_EQ(mgr.nPlayKind, PLAY_STORY);
+}
+
+TEST_F(Title, WithoutSaveSlotsThereIsNothingToContinue)
+{
+    Open();
+    Press(kDirDown, 0);
+    Frame(0, 1);
+    Frame();
+    EXPECT_EQ(Scene()->Step(), TITLE_MENU);
+    EXPECT_EQ(mgr.nScene, SCENE_TITLE);
+}
+
+TEST_F(Title, SlotsRefuseTheWrongKindOfSlotAndCancelReturnsToTheMenu)
+{
+    TwoSlots slots;
+    SetStorySlots(&slots);
+    Open();
+    Frame(0, 1);  // new story
+    Frame();
+    ASSERT_EQ(Scene()->Step(), TITLE_NEW_SLOT);
+    Press(0, 1);  // slot 0 is used: refused
+    EXPECT_EQ(Scene()->Step(), TITLE_NEW_SLOT);
+    Press(0, 2);
+    EXPECT_EQ(Scene()->Step(), TITLE_MENU);
+    Press(0, 1);
+    Press(kDirDown, 0);
+    Press(0, 1);  // slot 1 is free
+    EXPECT_EQ(slots.started, 1);
+    RunUntilSceneChanges();
+    EXPECT_EQ(mgr.nScene, SCENE_WORLDMAP);
+}
+
+TEST_F(Title, QuitClosesTheGame)
+{
+    Open();
+    Press(kDirUp, 0);
+    Frame(0, 1);
+    EXPECT_EQ(mgr.nGameMode, MODE_QUIT);
+    EXPECT_TRUE(TakeCloseRequest());
+}
+
+}  // namespace
+}  // namespace ulv
