@@ -30,7 +30,7 @@ struct Builder {
 Builder MapHead(uint32_t version, int w, int h, int sx, int sy, int shift)
 {
     Builder m;
-    m.I32(static_cast<int32_t>(version)).I32(8).I32(w).I32(h).I32(1 << shift).I32(shift).I32(sx).I32(sy).I32(0).I32(0);
+    m.I32(static_cast<int32_t>(version)).I32(8).I32(w).I32(h).I32(shift < 31 ? 1 << shift : 0).I32(shift).I32(sx).I32(sy).I32(0).I32(0);
     m.I32(2).Str("").Str("map.bmp");
     return m;
 }
