@@ -46,7 +46,8 @@ TEST(WorldMap, StartCellAndChipsArePulledOntoTheMap)
     m.I32(2);  // two chips
     Chip(m, 1);
     Chip(m, 0);
-    m.I32(3).I32(1).I32(7).I32(-1);  // cells: 1, 7 (no such chip), -1
+    m.I32(30 + 19 * 32).I32(1).I32(7).I32(-1);  // cells: 1, 7 (no such chip), -1, then zeros
+    for (int i = 3; i < 30 + 19 * 32; ++i) m.I32(0);
     m.I32(2);                        // spots: one on the map, one outside
     m.I32(2).I32(3).I32(4).I32(1).Str("").I32(0);
     m.I32(2).I32(30).I32(0).I32(1).Str("").I32(0);
@@ -55,7 +56,7 @@ TEST(WorldMap, StartCellAndChipsArePulledOntoTheMap)
     ASSERT_TRUE(ReadRecordBytes(map, m.b));
     EXPECT_EQ(map.nStartX, 29);
     EXPECT_EQ(map.nStartY, 3);
-    EXPECT_EQ(map.vCell, (std::vector<int32_t>{1, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>(map.vCell.begin(), map.vCell.begin() + 3), (std::vector<int32_t>{1, 0, 0}));
     ASSERT_EQ(map.vSpot.size(), 1u);
     EXPECT_NE(map.FindSpot(3, 4), nullptr);
     EXPECT_EQ(map.FindSpot(30, 0), nullptr);
@@ -79,7 +80,8 @@ TEST(WorldMap, OldMapsGetTenFixedChipKinds)
     Builder m = MapHead(811, 2, 2, 0, 0, 1);
     m.I32(1);
     Chip(m, 0);
-    m.I32(0).I32(0).I32(0);
+    m.I32(4).I32(0).I32(0).I32(0).I32(0);  // the cells of 2 x 2 with rows of 2
+    m.I32(0).I32(0);
     cWorldMap map;
     ASSERT_TRUE(ReadRecordBytes(map, m.b));
     ASSERT_EQ(map.vChip.size(), 10u);
