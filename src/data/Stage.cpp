@@ -98,12 +98,15 @@ void cEdBackground::Describe(cFieldList& f)
     f.Field("bFill", bFill);
     f.Field("nFillColor", nFillColor);
     f.Field("nLayer", nLayer);
-    f.Discard("nOldSpeed", 4, 2, 0, 60);
+    // Files before 61 stored the speeds as two whole numbers.
+    f.Discard("nOldSpeedX", 4, 1, 0, 60);
+    f.Discard("nOldSpeedY", 4, 1, 0, 60);
     f.Field("dSpeedX", dSpeedX, 61);
     f.Field("dSpeedY", dSpeedY, 61);
     f.Field("bAutoX", bAutoX, 61);
     f.Field("bAutoY", bAutoY, 61);
-    f.Discard("nOldAuto", 4, 2, 61, 61);
+    f.Discard("nOldAuto1", 4, 1, 61, 61);
+    f.Discard("nOldAuto2", 4, 1, 61, 61);
     f.Field("dOffsetX", dOffsetX, 62);
     f.Field("dOffsetY", dOffsetY, 62);
     f.String("strImage", strImage);
