@@ -42,6 +42,7 @@ inline cEdStage MinimalStage()
     cEdChara hero;
     hero.nOperator = 0;
     hero.nImageNo = 1;
+    hero.nCarryItemNo = -1;  // carries nothing
     stage.vPutChara.push_back(hero);
     return stage;
 }

@@ -255,7 +255,7 @@ void cEdChara::Validate(const cReadContext& ctx)
 {
     ValidateInheritance(*this, ctx);
     const cDatabase& db = Database();
-    if (db.bLoaded && nImageKind == IMG_DEDICATED && !db.vBmpCharaExc.InRange(nImageNo)) {
+    if (db.bLoaded && nImageKind == IMG_DEDICATED && nImageNo != 0 && !db.vBmpCharaExc.InRange(nImageNo)) {
         // The fall-back picture 1 must exist itself; otherwise none.
         int16_t fallback = db.vBmpCharaExc.InRange(1) ? 1 : 0;
         NoteBrokenReference("dedicated picture %d outside the %zu pictures: now %d", nImageNo, db.vBmpCharaExc.size(),
@@ -271,21 +271,21 @@ void cEdChara::Validate(const cReadContext& ctx)
         nGroup = 7;
     }
     if (db.bLoaded) {
-        if (!db.vAnimeSet.InRange(nAnimeSetNo)) {
+        if (nAnimeSetNo != 0 && !db.vAnimeSet.InRange(nAnimeSetNo)) {
             NoteBrokenReference("nAnimeSetNo %d outside the %zu animation sets: now 0", nAnimeSetNo, db.vAnimeSet.size());
             nAnimeSetNo = 0;
         }
-        if (!db.vCharaEffect.InRange(nAppearEffectNo)) {
+        if (nAppearEffectNo != 0 && !db.vCharaEffect.InRange(nAppearEffectNo)) {
             NoteBrokenReference("nAppearEffectNo %d outside the %zu character effects: now 0", nAppearEffectNo,
                            db.vCharaEffect.size());
             nAppearEffectNo = 0;
         }
-        if (!db.vCharaEffect.InRange(nDeathEffectNo)) {
+        if (nDeathEffectNo != 0 && !db.vCharaEffect.InRange(nDeathEffectNo)) {
             NoteBrokenReference("nDeathEffectNo %d outside the %zu character effects: now 0", nDeathEffectNo,
                            db.vCharaEffect.size());
             nDeathEffectNo = 0;
         }
-        if (!db.vEffect.InRange(nHitEffectNo)) {
+        if (nHitEffectNo != 0 && !db.vEffect.InRange(nHitEffectNo)) {
             NoteBrokenReference("nHitEffectNo %d outside the %zu effects: now 0", nHitEffectNo, db.vEffect.size());
             nHitEffectNo = 0;
         }

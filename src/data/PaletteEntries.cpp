@@ -270,7 +270,7 @@ void cEdItem::Validate(const cReadContext& ctx)
         nItemScale = static_cast<uint8_t>(std::clamp<int>(nItemScale, 1, 10));
     }
     const cDatabase& db = Database();
-    if (db.bLoaded && !db.vSound.InRange(nSoundNo)) {
+    if (db.bLoaded && nSoundNo != 0 && !db.vSound.InRange(nSoundNo)) {
         NoteBrokenReference("nSoundNo %d outside the %zu sounds: now 0", nSoundNo, db.vSound.size());
         nSoundNo = 0;
     }

@@ -261,7 +261,7 @@ void cEdStage::Normalize(const cReadContext& ctx)
         nFps = 60;
     }
     const cDatabase& db = Database();
-    if (db.bLoaded && !db.vBgm.InRange(nBgmNo)) {
+    if (db.bLoaded && nBgmNo != 0 && !db.vBgm.InRange(nBgmNo)) {
         NoteBrokenReference("nBgmNo %d outside the %zu pieces of music: now 0", nBgmNo, db.vBgm.size());
         nBgmNo = 0;
     }
