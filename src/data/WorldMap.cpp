@@ -185,7 +185,8 @@ void cWorldMap::Normalize()
     nStartX = std::clamp(nStartX, 0, std::max(nWidth - 1, 0));
     nStartY = std::clamp(nStartY, 0, std::max(nHeight - 1, 0));
     const auto chips = static_cast<int32_t>(vChip.size());
-    for (int y = 0; y < nHeight; ++y) {
+    // A map without columns has no cells, however many rows it names.
+    for (int y = 0; nWidth > 0 && y < nHeight; ++y) {
         for (int x = 0; x < nWidth; ++x) {
             long long i = CellIndex(x, y);
             if (i < 0 || i >= static_cast<long long>(vCell.size())) continue;

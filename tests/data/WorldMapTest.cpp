@@ -63,6 +63,31 @@ TEST(WorldMap, StartCellAndChipsArePulledOntoTheMap)
     EXPECT_EQ(map.strMapPicture, "map.bmp");
 }
 
+TEST(WorldMap, DamagedGeometryIsRefusedOrCostsNothing)
+{
+    struct Case {
+        int w, h, shift, cells;
+        bool loads;
+    } cases[] = {
+        {30, 20, 5, 30 + 19 * 32 - 1, false},  // one cell short
+        {30, 20, 4, 30 + 19 * 16, false},      // rows of 16 for 30 columns
+        {4, 4, 17, 16, false},                 // shift beyond 16
+        {4, 4, -1, 16, false},
+        {-1, 4, 2, 16, false},
+        {0, 50000000, 0, 0, true},  // no columns: nothing to walk, however many rows
+    };
+    for (const Case& c : cases) {
+        Builder m = MapHead(840, c.w, c.h, 0, 0, 0);
+        m.b[20] = static_cast<uint8_t>(c.shift);  // nShift as given (MapHead derives it)
+        m.b[21] = m.b[22] = m.b[23] = c.shift < 0 ? 0xFF : 0;
+        m.I32(0).I32(c.cells);
+        for (int i = 0; i < c.cells; ++i) m.I32(0);
+        m.I32(0).I32(0);
+        cWorldMap map;
+        EXPECT_EQ(ReadRecordBytes(map, m.b), c.loads) << c.w << "x" << c.h << " shift " << c.shift;
+    }
+}
+
 TEST(WorldMap, CellIndexClampsOntoTheMap)
 {
     cWorldMap map;
