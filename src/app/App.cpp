@@ -7,8 +7,11 @@
 #include "app/Report.h"
 #include "app/Thread.h"
 #include "data/Database.h"
+#include "data/Palette.h"
 #include "data/PlayerSettings.h"
+#include "data/Stage.h"
 #include "data/SystemData.h"
+#include "data/WorldMap.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/GfxSettings.h"
@@ -271,16 +274,22 @@ bool cApp::StartupSequence()
     if (!StartDisplay()) return false;
     if (!StartInput()) return false;
     StartSound();
+    if (!LoadWorldAndPalette()) return false;
 
     if (!m_freeStage.empty()) {
         std::optional<std::string> stage = NewestVersion(m_freeStage, "stg4", PathCode::Utf8);
         if (!stage) {
             Report("「%s」の読み込みに失敗しました！", m_freeStage.c_str());
             m_freeStage.clear();
+            // No test play after all: the palette loses its test-play flows.
+            CommonPalette().PrepareForPlay(false);
         } else {
             m_freeStage = *stage;
             ps.bTestPlay = true;
             Report("test play: %s", m_freeStage.c_str());
+            if (!LoadStage(Utf8ToCp932(m_freeStage), false, nullptr, nullptr, true)) return false;
+            // The play scene takes the stage from here.
+            Report("test play: stage loaded, hero placement %d", CurrentStage().FindHero());
             m_scenes->nScene = SCENE_PLAY;
             m_scenes->nPrevScene = SCENE_TITLE;
             m_scenes->nGameMode = 3;
@@ -288,6 +297,20 @@ bool cApp::StartupSequence()
             m_scenes->bKindFlag = 1;
             m_scenes->bChallengeSeq = 0;
         }
+    }
+    return true;
+}
+
+// Start-up step 22: the world map and the common palette, both required.
+bool cApp::LoadWorldAndPalette()
+{
+    if (!Load(WorldMap(), paths::kWorldMap)) {
+        ReportError("%s のロードに失敗！", Cp932ToUtf8(paths::kWorldMap).c_str());
+        return false;
+    }
+    if (!LoadCommonPalette(paths::kCommonPalette, !m_freeStage.empty())) {
+        ReportError("%s のロードに失敗！", Cp932ToUtf8(paths::kCommonPalette).c_str());
+        return false;
     }
     return true;
 }

@@ -61,6 +61,7 @@ private:
     bool StartDisplay();
     void SaveScreenshotKey();
     bool StartInput();
+    bool LoadWorldAndPalette();
     void MainLoop();
     // The close of the game; false when the player chose to keep playing.
     bool CloseSequence(bool confirm);

@@ -124,10 +124,18 @@ private:
 // nests deeper than this is refused rather than followed down the stack.
 constexpr int kMaxRecordDepth = 16;
 
+struct cPaletteView;
+
 struct cReadContext {
     uint32_t fileVersion = DATA_VERSION;
     bool stripCR = true;
     int depth = 0;  // records enclosing the one being read
+    // The palettes palette entries inherit from while they are read: the
+    // common palette and the palette of the stage being read. Null when the
+    // reader does not know that palette (a single file in the data tools):
+    // references into it are then neither followed nor corrected.
+    const cPaletteView* commonPalette = nullptr;
+    const cPaletteView* stagePalette = nullptr;
 
     // The context for a record nested one level deeper; false (with a report
     // line) when that would pass kMaxRecordDepth.

@@ -1,5 +1,6 @@
 #include "data/WorldMap.h"
 
+#include "app/Report.h"
 #include "data/RecordJson.h"
 
 #include <algorithm>
@@ -116,8 +117,26 @@ bool cWorldMap::ReadExtra(ByteReader& r, const cReadContext& ctx)
             c.strText.clear();
         }
     }
+    if (std::string fault = GeometryFault(); !fault.empty()) {
+        Report("world map refused: %s", fault.c_str());
+        r.Fail();
+        return false;
+    }
     Normalize();
     return true;
+}
+
+std::string cWorldMap::GeometryFault() const
+{
+    if (nWidth < 0 || nHeight < 0) return Format("size %d x %d", nWidth, nHeight);
+    if (nShift < 0 || nShift > 16) return Format("row shift %d outside 0..16", nShift);
+    if (nWidth > (1 << nShift)) return Format("row shift %d too small for %d columns", nShift, nWidth);
+    if (nWidth == 0 || nHeight == 0) return {};
+    const long long need = (static_cast<long long>(nHeight - 1) << nShift) + nWidth;
+    if (static_cast<long long>(vCell.size()) < need)
+        return Format("cell table of %zu entries for %d x %d cells (row shift %d)", vCell.size(), nWidth, nHeight,
+                      nShift);
+    return {};
 }
 
 void cWorldMap::WriteExtra(ByteWriter& w) const
@@ -142,6 +161,8 @@ bool cWorldMap::ExtraFromJson(const nlohmann::json& in, std::string& error)
     if (!ReadList(in, "vChip", vChip, error) || (cells != in.end() && !IntListFromJson(vCell, *cells, "vCell", error)) ||
         !ReadList(in, "vSpot", vSpot, error) || !ReadList(in, "vSpotSpare", vSpotSpare, error))
         return false;
+    error = GeometryFault();
+    if (!error.empty()) return false;
     Normalize();
     return true;
 }

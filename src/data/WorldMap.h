@@ -77,6 +77,9 @@ public:
     void ExtraToJson(nlohmann::json& out) const override;
     bool ExtraFromJson(const nlohmann::json& in, std::string& error) override;
 
+    // Empty when the grid is usable: sizes not negative, a shift of 0..16
+    // whose rows hold the width, and a cell table that covers every cell.
+    std::string GeometryFault() const;
     // Pulls every cross-reference back into the map: the start cell onto
     // the map, chip numbers outside the chip list to chip 0, spots outside
     // the map removed.

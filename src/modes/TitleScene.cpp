@@ -11,7 +11,7 @@
 #include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
 #include "modes/ModeFlow.h"
-#include "modes/StorySlots.h"
+#include "modes/TitleSlots.h"
 
 #include <algorithm>
 
@@ -204,7 +204,7 @@ void cTitleScene::LoadStorySlot()
 
 void cTitleScene::SlotList(bool newStory)
 {
-    cStorySlots& slots = StorySlots();
+    cTitleSlots& slots = TitleSlots();
     int count = slots.Count();
     if (count <= 0) {
         if (newStory) {
@@ -256,7 +256,7 @@ void cTitleScene::SlotList(bool newStory)
 
 void cTitleScene::DrawSlots()
 {
-    cStorySlots& slots = StorySlots();
+    cTitleSlots& slots = TitleSlots();
     cFont& font = SystemFont(1);
     DDSURFACEDATA* back = &Display().backBuffer;
     const int x = 160, y = 140, width = 320;

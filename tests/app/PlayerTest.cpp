@@ -96,9 +96,44 @@ TEST_F(Player, StageOnTheCommandLineTakesItsNewestVersion)
 {
     MakeData();
     test::WriteText(game.Path() / "stages" / "stage.stg4_005", "");
-    test::WriteText(game.Path() / "stages" / "stage.stg4_007", "");
+    test::WriteBytes(game.Path() / "stages" / "stage.stg4_007", WriteRecordBytes(test::MinimalStage()));
     EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "stages/stage.stg4_005") + "'"), 0);
     EXPECT_NE(ReportText().find("stages/stage.stg4_007"), std::string::npos) << ReportText();
+    EXPECT_NE(ReportText().find("test play: stage loaded, hero placement 0"), std::string::npos) << ReportText();
+}
+
+TEST_F(Player, UnplayableTestStageEndsStartUp)
+{
+    MakeData();
+    cEdStage noHero = test::MinimalStage();
+    noHero.vPutChara[0].nImageNo = 0;  // a player character without a picture is no hero
+    std::vector<uint8_t> damaged = WriteRecordBytes(test::MinimalStage());
+    damaged.back() ^= 1;  // the end marker
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {WriteRecordBytes(noHero), "主人公が配置されていないのでプレイできません！"},
+        {damaged, "が破損しています！"},
+        {{0x48, 0x03, 0, 0, 0x15, 0xCD, 0x5B, 0x07}, "の読み込みに失敗しました！"},  // the marker and nothing else
+    };
+    for (const Case& c : cases) {
+        test::WriteBytes(game.Path() / "s.stg4_001", c.bytes);
+        EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "s.stg4_001") + "'"), 1);
+        EXPECT_NE(ReportText().find(c.message), std::string::npos) << ReportText();
+    }
+}
+
+TEST_F(Player, WorldMapAndCommonPaletteAreRequired)
+{
+    for (const char* file : {"WorldMap.dat", "CommonPalette.cplt4"}) {
+        fs::remove_all(game.Path() / "data");
+        MakeData();
+        fs::remove(game.Path() / "data" / file);
+        EXPECT_EQ(Run("--headless --fast --frames 2"), 1) << file;
+        EXPECT_NE(ReportText().find(std::string("data\\") + file + " のロードに失敗！"), std::string::npos)
+            << ReportText();
+    }
 }
 
 TEST_F(Player, MissingStageIsReportedAndTheGameStartsAtTheTitle)

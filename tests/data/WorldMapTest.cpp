@@ -46,7 +46,8 @@ TEST(WorldMap, StartCellAndChipsArePulledOntoTheMap)
     m.I32(2);  // two chips
     Chip(m, 1);
     Chip(m, 0);
-    m.I32(3).I32(1).I32(7).I32(-1);  // cells: 1, 7 (no such chip), -1
+    m.I32(30 + 19 * 32).I32(1).I32(7).I32(-1);  // cells: 1, 7 (no such chip), -1, then zeros
+    for (int i = 3; i < 30 + 19 * 32; ++i) m.I32(0);
     m.I32(2);                        // spots: one on the map, one outside
     m.I32(2).I32(3).I32(4).I32(1).Str("").I32(0);
     m.I32(2).I32(30).I32(0).I32(1).Str("").I32(0);
@@ -55,11 +56,36 @@ TEST(WorldMap, StartCellAndChipsArePulledOntoTheMap)
     ASSERT_TRUE(ReadRecordBytes(map, m.b));
     EXPECT_EQ(map.nStartX, 29);
     EXPECT_EQ(map.nStartY, 3);
-    EXPECT_EQ(map.vCell, (std::vector<int32_t>{1, 0, 0}));
+    EXPECT_EQ(std::vector<int32_t>(map.vCell.begin(), map.vCell.begin() + 3), (std::vector<int32_t>{1, 0, 0}));
     ASSERT_EQ(map.vSpot.size(), 1u);
     EXPECT_NE(map.FindSpot(3, 4), nullptr);
     EXPECT_EQ(map.FindSpot(30, 0), nullptr);
     EXPECT_EQ(map.strMapPicture, "map.bmp");
+}
+
+TEST(WorldMap, DamagedGeometryIsRefusedOrCostsNothing)
+{
+    struct Case {
+        int w, h, shift, cells;
+        bool loads;
+    } cases[] = {
+        {30, 20, 5, 30 + 19 * 32 - 1, false},  // one cell short
+        {30, 20, 4, 30 + 19 * 16, false},      // rows of 16 for 30 columns
+        {4, 4, 17, 16, false},                 // shift beyond 16
+        {4, 4, -1, 16, false},
+        {-1, 4, 2, 16, false},
+        {0, 50000000, 0, 0, true},  // no columns: nothing to walk, however many rows
+    };
+    for (const Case& c : cases) {
+        Builder m = MapHead(840, c.w, c.h, 0, 0, 0);
+        m.b[20] = static_cast<uint8_t>(c.shift);  // nShift as given (MapHead derives it)
+        m.b[21] = m.b[22] = m.b[23] = c.shift < 0 ? 0xFF : 0;
+        m.I32(0).I32(c.cells);
+        for (int i = 0; i < c.cells; ++i) m.I32(0);
+        m.I32(0).I32(0);
+        cWorldMap map;
+        EXPECT_EQ(ReadRecordBytes(map, m.b), c.loads) << c.w << "x" << c.h << " shift " << c.shift;
+    }
 }
 
 TEST(WorldMap, CellIndexClampsOntoTheMap)
@@ -79,7 +105,8 @@ TEST(WorldMap, OldMapsGetTenFixedChipKinds)
     Builder m = MapHead(811, 2, 2, 0, 0, 1);
     m.I32(1);
     Chip(m, 0);
-    m.I32(0).I32(0).I32(0);
+    m.I32(4).I32(0).I32(0).I32(0).I32(0);  // the cells of 2 x 2 with rows of 2
+    m.I32(0).I32(0);
     cWorldMap map;
     ASSERT_TRUE(ReadRecordBytes(map, m.b));
     ASSERT_EQ(map.vChip.size(), 10u);
@@ -117,23 +144,25 @@ TEST(WorldMap, EntriesOfOldFilesAndRoundTrip)
     EXPECT_EQ(WriteRecordBytes(fromJson), once);
 }
 
-TEST(WorldMap, HugeClaimedSizeNeitherHangsNorReadsOutside)
+TEST(WorldMap, ImpossibleGeometryIsRefusedWithoutHangingOrOverflowing)
 {
-    Builder m = MapHead(840, 0x7FFFFFFF, 0x7FFFFFFF, 5, 5, 40);  // shift past the word too
-    m.I32(1);
-    Chip(m, 0);
-    m.I32(2).I32(3).I32(0).I32(0).I32(0);
-    cWorldMap map;
-    ASSERT_TRUE(ReadRecordBytes(map, m.b));
-    EXPECT_EQ(map.vCell, (std::vector<int32_t>{0, 0}));
-    EXPECT_EQ(map.ChipAt(1000, 1000), 0);
-
-    Builder neg = MapHead(840, INT32_MIN, INT32_MIN, 3, 3, 2);  // no row "before the first"
-    neg.I32(0).I32(0).I32(0).I32(0);
-    cWorldMap negative;
-    ASSERT_TRUE(ReadRecordBytes(negative, neg.b));
-    EXPECT_EQ(negative.nStartX, 0);
-    EXPECT_EQ(negative.CellIndex(7, 7), 0);
+    struct Case {
+        int w, h, shift;
+    } cases[] = {{0x7FFFFFFF, 0x7FFFFFFF, 40}, {INT32_MIN, INT32_MIN, 2}, {0, 50000000, 2}, {5, 5, 2}};
+    for (const Case& c : cases) {
+        Builder m = MapHead(840, c.w, c.h, 3, 3, c.shift);
+        m.I32(1);
+        Chip(m, 0);
+        m.I32(2).I32(3).I32(0).I32(0).I32(0);
+        cWorldMap map;
+        bool loaded = ReadRecordBytes(map, m.b);
+        if (c.w == 0) {
+            EXPECT_TRUE(loaded);  // no columns: no cells, whatever the rows
+            EXPECT_EQ(map.ChipAt(7, 7), 0);
+        } else {
+            EXPECT_FALSE(loaded) << c.w << " x " << c.h;
+        }
+    }
 }
 
 TEST(WorldMap, DamagedCountsFailCleanly)

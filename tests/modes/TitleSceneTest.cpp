@@ -8,7 +8,7 @@
 #include "input/InputSystem.h"
 #include "modes/ModeFlow.h"
 #include "modes/Scenes.h"
-#include "modes/StorySlots.h"
+#include "modes/TitleSlots.h"
 #include "modes/TitleScene.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ struct MusicProbe : FrameHost {
 };
 
 // Two slots: slot 0 holds a saved story, slot 1 is free.
-struct TwoSlots : cStorySlots {
+struct TwoSlots : cTitleSlots {
     int started = -2, loaded = -1;
     int Count() const override { return 2; }
     bool Used(int slot) const override { return slot == 0; }
@@ -56,7 +56,7 @@ struct Title : ::testing::Test {
     void TearDown() override
     {
         mgr.DestroyAllScenes();
-        SetStorySlots(nullptr);
+        SetTitleSlots(nullptr);
         SystemData().SetDefaults();
         TakeCloseRequest();
         DDResetFades();
@@ -170,7 +170,7 @@ TEST_F(Title, WithoutSaveSlotsThereIsNothingToContinue)
 TEST_F(Title, SlotsRefuseTheWrongKindOfSlotAndCancelReturnsToTheMenu)
 {
     TwoSlots slots;
-    SetStorySlots(&slots);
+    SetTitleSlots(&slots);
     Open();
     Frame(0, 1);  // new story
     Frame();

@@ -2,6 +2,8 @@
 #include "TestGameData.h"
 #include "data/FileBytes.h"
 #include "data/GameText.h"
+#include "data/PlayRecord.h"
+#include "data/PlayerSettings.h"
 #include "data/SystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,95 @@ TEST_F(DataTool, BuildFillsWhatTheJsonLeavesOutWithTheDefaults)
     expected.strTitle = GameText("ゲーム");
     std::vector<uint8_t> bytes = WriteRecordBytes(expected);
     EXPECT_EQ(Read("out.dat"), std::string(bytes.begin(), bytes.end()));
+}
+
+
+TEST_F(DataTool, EveryRecordFileKindDumpsAndBuildsBackByteForByte)
+{
+    cEdStage stage = test::MinimalStage();
+    stage.vPutChara[0].vFlow.resize(1);
+    stage.vPutChara[0].vFlow[0].nTrigger = 3;
+    stage.vBackground.resize(1);
+    stage.vBackground[0].strImage = GameText("空.bmp");
+    cPaletteFile palette;
+    palette.vItem.resize(3);
+    palette.vItem[2].vCmd.resize(1);
+    cWorldMap map;
+    map.nWidth = 2, map.nHeight = 2, map.nShift = 1;
+    map.vCell = {0, 0, 0, 0};
+    map.vSpot.resize(1);
+    map.vSpot[0].vEntry.resize(1);
+    cPlayRecord record;
+    record.vHero.resize(1);
+    record.vStageResult.resize(1);
+    struct File {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {"a-1.stg4_003", WriteRecordBytes(stage)},     {"CommonPalette.cplt4", WriteRecordBytes(palette)},
+        {"WorldMap.dat", WriteRecordBytes(map)},       {"Option.dat", WriteRecordBytes(cOptionData{})},
+        {"Boot.dat", WriteRecordBytes(cBootData{})},   {"Window.dat", WriteRecordBytes(cWindowData{})},
+        {"Story07.dat", WriteRecordBytes(record)},     {"Challenge.dat", WriteRecordBytes(record)},
+    };
+    for (const File& f : files) {
+        // The bytes of a loaded file, as the player would write them.
+        std::vector<uint8_t> bytes = f.bytes;
+        Write(f.name, bytes);
+        ASSERT_EQ(Run(std::string("dump ") + f.name), 0) << f.name << err;
+        test::WriteText(dir.Path() / "dump.json", out);
+        ASSERT_EQ(Run(std::string("build dump.json rebuilt.") + f.name), 0) << f.name << err;
+        std::string rebuilt = Read(std::string("rebuilt.") + f.name);
+        Write(f.name, std::vector<uint8_t>(rebuilt.begin(), rebuilt.end()));
+        ASSERT_EQ(Run(std::string("dump ") + f.name), 0) << f.name << err;
+        test::WriteText(dir.Path() / "dump.json", out);
+        ASSERT_EQ(Run(std::string("build dump.json again.") + f.name), 0) << f.name << err;
+        EXPECT_EQ(Read(std::string("again.") + f.name), Read(std::string("rebuilt.") + f.name)) << f.name;
+    }
+    ASSERT_EQ(Run("dump a-1.stg4_003"), 0);
+    EXPECT_EQ(json::parse(out)["record"]["vBackground"][0]["strImage"], "空.bmp");
+}
+
+TEST_F(DataTool, CheckListsBrokenReferencesWithFileAndPlace)
+{
+    fs::path game = dir.Path() / "game";
+    test::WriteStartableData(game / "data");
+    cSystemData sd;
+    sd.nChallengeStages = 1;
+    test::WriteBytes(game / "data" / "System.dat", WriteRecordBytes(sd));
+    test::WriteBytes(game / "data" / "stg4" / "c01-1.stg4_000", WriteRecordBytes(test::MinimalStage()));
+    cDatabase db;
+    db.vSound.resize(2);
+    db.vSound[1].strFile = "wave\\missing.wav";
+    test::WriteBytes(game / "data" / "database" / "Sound.dat", WriteDatabaseFile(db.vSound));
+    cEdStage stage = test::MinimalStage();
+    test::WriteBytes(game / "data" / "stg4" / "good.stg4_000", WriteRecordBytes(stage));
+    EXPECT_EQ(Run("check game"), 1) << out << err;
+    EXPECT_NE(out.find("broken: data\\database\\Sound.dat: [1]: wave\\missing.wav not found"), std::string::npos)
+        << out;
+    test::WriteText(game / "wave" / "missing.wav", "RIFF");
+    EXPECT_EQ(Run("check game"), 0) << out;
+
+    // A placed item that plays sound 5 of two, and a stage the world map names but nobody made.
+    stage.vPutItem.resize(1);
+    stage.vPutItem[0].nSoundNo = 5;
+    stage.vPutChara[0].nGiant = 30;
+    test::WriteBytes(game / "data" / "stg4" / "bad.stg4_000", WriteRecordBytes(stage));
+    cWorldMap map;
+    map.nWidth = 1, map.nHeight = 1;
+    map.vCell = {0};
+    map.vSpot.resize(1);
+    map.vSpot[0].vEntry.resize(1);
+    map.vSpot[0].vEntry[0].strStageFile = "gone.stg4_000";
+    test::WriteBytes(game / "data" / "WorldMap.dat", WriteRecordBytes(map));
+    EXPECT_EQ(Run("check game"), 1) << out;
+    EXPECT_NE(out.find("broken: data/stg4/bad.stg4_000: vPutItem[0]: nSoundNo 5 outside the 2 sounds: now 0"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("corrected: data/stg4/bad.stg4_000: vPutChara[0]: nGiant 30 outside 1..10"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("broken: data\\WorldMap.dat: vSpot[0].vEntry[0]: stage data\\stg4\\gone.stg4_000 not found"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("good.stg4_000"), std::string::npos) << out;
+    EXPECT_EQ(Run("check nowhere"), 2);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string Lower(std::string s)
 
 }  // namespace
 
-FileKind::FileKind(const char* n, Load l, Build b) : name(n), load(l), build(b)
+FileKind::FileKind(const char* n, Load l, Build b, Matches m) : name(n), load(l), build(b), matches(m)
 {
     Registry().push_back(this);
 }
@@ -46,7 +46,12 @@ const FileKind* FindFileKind(const std::string& name)
 
 const FileKind* FileKindOfPath(const std::string& path)
 {
-    return FindFileKind(std::filesystem::path(path).filename().string());
+    const std::string file = std::filesystem::path(path).filename().string();
+    if (const FileKind* k = FindFileKind(file)) return k;
+    const std::string lower = Lower(file);
+    for (const FileKind* k : Registry())
+        if (k->matches && k->matches(lower)) return k;
+    return nullptr;
 }
 
 bool ReadLocalFile(const std::string& path, std::vector<uint8_t>& bytes)

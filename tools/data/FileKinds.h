@@ -19,10 +19,15 @@ struct FileKind {
     // False with a message when the JSON does not describe a record.
     using Build = bool (*)(const nlohmann::json& record, std::vector<uint8_t>& bytes, std::string& error);
 
-    FileKind(const char* name, Load load, Build build);
+    // Kinds whose files carry a number or a free name ("*.stg4_NNN",
+    // "StoryNN.dat") recognise a lower-case file name themselves.
+    using Matches = bool (*)(const std::string& lowerFileName);
+
+    FileKind(const char* name, Load load, Build build, Matches matches = nullptr);
     const char* name;  // the file name, e.g. "System.dat"
     Load load;
     Build build;
+    Matches matches;
 };
 
 const std::vector<const FileKind*>& FileKinds();

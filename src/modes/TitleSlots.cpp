@@ -1,10 +1,10 @@
-#include "modes/StorySlots.h"
+#include "modes/TitleSlots.h"
 
 namespace ulv {
 
 namespace {
 
-class cNoStorySlots : public cStorySlots {
+class cNoTitleSlots : public cTitleSlots {
 public:
     int Count() const override { return 0; }
     bool Used(int) const override { return false; }
@@ -13,17 +13,17 @@ public:
     bool Load(int) override { return false; }
 };
 
-cNoStorySlots g_standIn;
-cStorySlots* g_slots = &g_standIn;
+cNoTitleSlots g_standIn;
+cTitleSlots* g_slots = &g_standIn;
 
 }  // namespace
 
-cStorySlots& StorySlots()
+cTitleSlots& TitleSlots()
 {
     return *g_slots;
 }
 
-void SetStorySlots(cStorySlots* slots)
+void SetTitleSlots(cTitleSlots* slots)
 {
     g_slots = slots ? slots : &g_standIn;
 }

@@ -9,9 +9,9 @@
 
 namespace ulv {
 
-class cStorySlots {
+class cTitleSlots {
 public:
-    virtual ~cStorySlots() = default;
+    virtual ~cTitleSlots() = default;
     // The number of slots the project has (0: no save slots).
     virtual int Count() const = 0;
     virtual bool Used(int slot) const = 0;
@@ -24,8 +24,8 @@ public:
 };
 
 // The slots the title uses.
-cStorySlots& StorySlots();
+cTitleSlots& TitleSlots();
 // Replaces them (nullptr restores the stand-in); the caller keeps ownership.
-void SetStorySlots(cStorySlots* slots);
+void SetTitleSlots(cTitleSlots* slots);
 
 }  // namespace ulv
