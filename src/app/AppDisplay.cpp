@@ -2,6 +2,7 @@
 // the system pictures and the fonts, and the colour theme of 8-bit screens.
 #include "app/App.h"
 #include "app/Report.h"
+#include "data/SystemData.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/GfxSettings.h"
@@ -24,6 +25,21 @@ void ApplyDrawOption(const std::string& draw, cGfxSettings& s)
     s.bpp = std::stoi(draw.substr(s.backEnd == BACKEND_DIRECT3D ? 3 : 2));
 }
 
+// The project's choices that the graphics follow.
+void TakeProjectSettings(const cSystemData& sys, cGfxSettings& s)
+{
+    s.bRgbTransparent = sys.bRgbTransparent;
+    s.nTransRed = sys.nTransRed;
+    s.nTransGreen = sys.nTransGreen;
+    s.nTransBlue = sys.nTransBlue;
+    s.nDepthD3D = sys.nDepthD3D;
+    s.nDepthDD = sys.nDepthDD;
+    s.bFontSymbols = sys.bFontSymbols;
+    s.bFontCentre = sys.bFontCentre;
+    std::string face = sys.FontFace();
+    if (!face.empty()) s.fontFace = face;
+}
+
 bool HasPalettePicture()
 {
     std::optional<std::string> p = ResolveGamePath(kPalettePicture);
@@ -36,6 +52,7 @@ bool HasPalettePicture()
 bool cApp::StartDisplay()
 {
     cGfxSettings& s = GfxSettings();
+    TakeProjectSettings(SystemData(), s);
     ApplyDrawOption(m_opts.draw, s);
     s.windowed = m_window->Fullscreen() ? 0 : 1;
 

@@ -10,25 +10,6 @@ namespace ulv {
 
 namespace {
 
-bool ReadIntList(const nlohmann::json& in, const char* key, std::vector<int32_t>& out, std::string& error)
-{
-    auto it = in.find(key);
-    if (it == in.end()) return true;
-    if (!it->is_array()) {
-        error = std::string(key) + ": expected an array";
-        return false;
-    }
-    out.clear();
-    for (const auto& v : *it) {
-        if (!v.is_number_integer()) {
-            error = std::string(key) + ": expected whole numbers";
-            return false;
-        }
-        out.push_back(v.get<int32_t>());
-    }
-    return true;
-}
-
 template <class T>
 bool ReadList(const nlohmann::json& in, const char* key, std::vector<T>& out, std::string& error)
 {
@@ -170,7 +151,8 @@ void cWorldMap::ExtraToJson(nlohmann::json& out) const
 
 bool cWorldMap::ExtraFromJson(const nlohmann::json& in, std::string& error)
 {
-    if (!ReadList(in, "vChip", vChip, error) || !ReadIntList(in, "vCell", vCell, error) ||
+    auto cells = in.find("vCell");
+    if (!ReadList(in, "vChip", vChip, error) || (cells != in.end() && !IntListFromJson(vCell, *cells, "vCell", error)) ||
         !ReadList(in, "vSpot", vSpot, error) || !ReadList(in, "vSpotSpare", vSpotSpare, error))
         return false;
     error = GeometryFault();
@@ -184,14 +166,16 @@ void cWorldMap::Normalize()
     // Out of range means outside 0..size-1: negative values too.
     nStartX = std::clamp(nStartX, 0, std::max(nWidth - 1, 0));
     nStartY = std::clamp(nStartY, 0, std::max(nHeight - 1, 0));
+    // Walk the cell table rather than the rows and columns the file claims:
+    // a damaged size must not turn into billions of steps.
     const auto chips = static_cast<int32_t>(vChip.size());
-    for (int y = 0; y < nHeight; ++y) {
-        for (int x = 0; x < nWidth; ++x) {
-            long long i = CellIndex(x, y);
-            if (i < 0 || i >= static_cast<long long>(vCell.size())) continue;
-            int32_t& chip = vCell[static_cast<size_t>(i)];
-            if (chip < 0 || chip >= chips) chip = 0;
-        }
+    const int shift = std::clamp(nShift, 0, 31);
+    const uint64_t mask = (uint64_t{1} << shift) - 1;
+    for (size_t i = 0; i < vCell.size(); ++i) {
+        uint64_t x = i & mask, y = i >> shift;
+        if (x >= static_cast<uint64_t>(std::max(nWidth, 0)) || y >= static_cast<uint64_t>(std::max(nHeight, 0))) continue;
+        int32_t& chip = vCell[i];
+        if (chip < 0 || chip >= chips) chip = 0;
     }
     std::erase_if(vSpot, [this](const cMapSpot& s) { return s.nX < 0 || s.nX >= nWidth || s.nY < 0 || s.nY >= nHeight; });
 }

@@ -67,6 +67,7 @@ void cScrollAxis::Follow(double start, int size)
     dPos = start - (nScreen / 2 - size / 2);
     if (dPos < nMin) dPos = nMin;
     else if (dPos + nScreen >= nMax) dPos = nMax - nScreen;
+    if (dPos < nMin) dPos = nMin;  // as in Clamp: on a stage narrower than the screen the lower limit wins
 }
 
 bool OnScreen(const cScrollAxis& x, const cScrollAxis& y, const cBox& box)

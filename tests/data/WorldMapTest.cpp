@@ -119,6 +119,18 @@ TEST(WorldMap, EntriesOfOldFilesAndRoundTrip)
     EXPECT_EQ(WriteRecordBytes(fromJson), once);
 }
 
+TEST(WorldMap, HugeClaimedSizeNeitherHangsNorReadsOutside)
+{
+    Builder m = MapHead(840, 0x7FFFFFFF, 0x7FFFFFFF, 5, 5, 40);  // shift past the word too
+    m.I32(1);
+    Chip(m, 0);
+    m.I32(2).I32(3).I32(0).I32(0).I32(0);
+    cWorldMap map;
+    ASSERT_TRUE(ReadRecordBytes(map, m.b));
+    EXPECT_EQ(map.vCell, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(map.ChipAt(1000, 1000), 0);
+}
+
 TEST(WorldMap, DamagedCountsFailCleanly)
 {
     for (int32_t count : {-1, 0x7FFFFFFF, 1000}) {

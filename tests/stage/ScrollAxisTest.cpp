@@ -67,6 +67,9 @@ TEST(ScrollAxis, FollowKeepsTheBoxCentred)
     EXPECT_EQ(a.dPos, 1000 - (320 - 16));
     a.Follow(100, 32);
     EXPECT_EQ(a.dPos, 320);
+    cScrollAxis narrow = Horizontal(10);
+    narrow.Follow(600, 32);  // nMax - 640 lies below nMin here
+    EXPECT_EQ(narrow.dPos, 320);
 }
 
 TEST(ScrollAxis, OnScreenTouchesCountAtTheLeftAndTopButNotPastTheScreen)
