@@ -263,6 +263,8 @@ void cCharaBase::SetScale(int newScale, int oldScale, bool keepFeet)
     UpdateBoxY();
 }
 
+int32_t cCharaBase::SubSteps() const { return m_world->phys.N; }
+
 void cCharaBase::FireTrigger(int trigger)
 {
     if (m_world->fnTrigger) m_world->fnTrigger(*this, trigger);

@@ -8,6 +8,7 @@
 
 #include "behaviour/FlowHost.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ulv {
@@ -55,6 +56,26 @@ struct cJumpRecord {
     int32_t bMade = 0;          // computer: the jump was made
     int32_t bDone = 0;          // computer: the command is over
 };
+
+// Parameters of the jump command by index: the height mode (0 fixed,
+// 1 "高さがキーで調節できる", 2 "慣性移動速度に応じて高さを決定"), the hold
+// time in frames, the height in half blocks (the maximum height in mode 2),
+// the high and low speed thresholds of mode 2 in tenths of a dot per frame,
+// and the base height of mode 2 in half blocks.
+enum : int {
+    JUMP_PARAM_MODE = 0,
+    JUMP_PARAM_HOLD = 1,
+    JUMP_PARAM_HEIGHT = 2,
+    JUMP_PARAM_HIGH_SPEED = 3,
+    JUMP_PARAM_LOW_SPEED = 4,
+    JUMP_PARAM_BASE_HEIGHT = 5,
+};
+
+class cCharaBase;
+// The jump record of a jump command whose parameters are read through
+// `param` (a missing one reads 0) for this character.
+template <class ParamFn>
+cJumpRecord MakeJumpRecord(ParamFn param, const cCharaBase& c, int sound);
 
 class cCharaBase : public cFlowChara {
 public:
@@ -127,6 +148,7 @@ public:
     bool OnGround();
 
     void FireTrigger(int trigger);
+    int32_t SubSteps() const;
     cStageWorld& World() const { return *m_world; }
     bool IsHero() const { return m_hero; }
 
@@ -190,5 +212,22 @@ public:
 protected:
     int BoundaryKind() const override { return bFlying ? 0 : 1; }
 };
+
+template <class ParamFn>
+cJumpRecord MakeJumpRecord(ParamFn param, const cCharaBase& c, int sound)
+{
+    cJumpRecord jr;
+    const int32_t mode = param(JUMP_PARAM_MODE);
+    jr.nMode = mode >= 0 && mode <= 2 ? mode : 0;
+    const double n = c.SubSteps();
+    jr.nHold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{param(JUMP_PARAM_HOLD)} * c.SubSteps(), 0, INT32_MAX));
+    jr.nMaxHeight = param(JUMP_PARAM_HEIGHT);
+    jr.nBaseHeight = param(JUMP_PARAM_BASE_HEIGHT);
+    jr.dHighSpeed = param(JUMP_PARAM_HIGH_SPEED) / (10 * n);
+    jr.dLowSpeed = param(JUMP_PARAM_LOW_SPEED) / (10 * n);
+    jr.dLaunch = c.LaunchSpeed(static_cast<double>(jr.nMaxHeight) * 16);
+    jr.nSound = sound;
+    return jr;
+}
 
 }  // namespace ulv

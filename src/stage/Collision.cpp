@@ -18,7 +18,9 @@ bool FatalContact(const cCharaBase& c, int v)
     return c.bFlying && c.nFlyBlockMode == 2;
 }
 
-double Mod32(double v) { return static_cast<double>(static_cast<int64_t>(v) & 31); }
+// The position within its column, fraction included: a wall pushes the
+// edge exactly onto the column border.
+double Mod32(double v) { return std::fmod(v, 32.0); }
 
 int SideLeft(cCharaBase& c)
 {

@@ -1,5 +1,6 @@
 #include "stage/StageWorld.h"
 
+#include "data/CharaEntry.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
 
@@ -34,6 +35,43 @@ cPhysicsSettings cPhysicsSettings::FromSystem()
     p.nScaleMode = s.nScaleMode;
     p.bScrollCarriesFlyingHero = s.bScrollCarriesFlyingHero;
     return p;
+}
+
+std::vector<cPoint> MemberCentres(const cEdChara& e, double cx, double cy)
+{
+    const int count = std::max<int>(e.nCharaOpt6, 1);
+    const bool left = e.nDir == 0;
+    const double offX = (left && e.nCharaOpt7C) ? -e.nCharaOpt7A : e.nCharaOpt7A;
+    const double offY = (left && e.nCharaOpt8C) ? -e.nCharaOpt8A : e.nCharaOpt8A;
+    std::vector<cPoint> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({cx + i * static_cast<double>(e.nCharaOpt7B) + offX, cy + i * static_cast<double>(e.nCharaOpt8B) + offY});
+    return out;
+}
+
+void cStageWorld::PlaceCharas(const cEdStage& stage)
+{
+    const int heroIndex = stage.FindHero();
+    auto centre = [](int16_t cell) { return (static_cast<double>(cell) + 10) * 32 + 16; };
+    if (heroIndex >= 0) {
+        const cEdChara& e = stage.vPutChara[static_cast<size_t>(heroIndex)];
+        auto hero = std::make_unique<cHero>(*this);
+        hero->Create(serials.Next(), e, centre(e.nPosX), centre(e.nPosY));
+        sx.dPos = hero->dLeft + hero->nWidth / 2 - 320;
+        sy.dPos = hero->dTop + hero->nHeight / 2 - 240;
+        sx.Clamp();
+        sy.Clamp();
+        heroes.push_back(std::move(hero));
+    }
+    for (size_t i = 0; i < stage.vPutChara.size(); ++i) {
+        if (static_cast<int>(i) == heroIndex) continue;
+        const cEdChara& e = stage.vPutChara[i];
+        for (const cPoint& p : MemberCentres(e, centre(e.nPosX), centre(e.nPosY))) {
+            auto c = std::make_unique<cChara>(*this);
+            c->Create(serials.Next(), e, p.x, p.y);
+            charas.Add(std::move(c));
+        }
+    }
 }
 
 void cStageWorld::SetStage(const cEdStage& stage)

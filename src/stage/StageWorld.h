@@ -44,6 +44,16 @@ struct cPhysicsSettings {
     static cPhysicsSettings FromSystem();
 };
 
+// The centres of the members of a character group placed with its centre
+// at (cx, cy): nCharaOpt6 members (at least one); member i sits at
+// i x step + offset on each axis (nCharaOpt7B/nCharaOpt7A horizontally,
+// nCharaOpt8B/nCharaOpt8A vertically); a left-facing entry negates the
+// offset of an axis whose mirror flag (nCharaOpt7C, nCharaOpt8C) is set.
+struct cPoint {
+    double x = 0, y = 0;
+};
+std::vector<cPoint> MemberCentres(const cEdChara& e, double cx, double cy);
+
 struct cStageWorld {
     cPhysics phys;
     cPhysicsSettings set;
@@ -62,6 +72,9 @@ struct cStageWorld {
 
     // Map, axes and constants for a stage.
     void SetStage(const cEdStage& stage);
+    // Creates the hero and the placed characters with their group members,
+    // in placement order.
+    void PlaceCharas(const cEdStage& stage);
     cHero* Hero() { return heroes.empty() ? nullptr : heroes.front().get(); }
 };
 
