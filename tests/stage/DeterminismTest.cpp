@@ -108,7 +108,7 @@ void SubStep(cStageWorld& w, int frame, int sub, cRandom& rnd, std::vector<cJump
     w.sy.Advance();
 }
 
-std::vector<Snapshot> Run()
+std::vector<Snapshot> RunDemo()
 {
     const cEdStage stage = DemoStage();
     cStageWorld w;
@@ -134,8 +134,8 @@ std::vector<Snapshot> Run()
 
 TEST(Determinism, SixHundredScriptedFramesGiveTheSamePositionsTwice)
 {
-    const std::vector<Snapshot> a = Run();
-    const std::vector<Snapshot> b = Run();
+    const std::vector<Snapshot> a = RunDemo();
+    const std::vector<Snapshot> b = RunDemo();
     ASSERT_EQ(a.size(), 600u);
     ASSERT_EQ(a.front().values.size(), 6u + 2 * 4) << "the hero, three group members and a flier";
     for (size_t f = 0; f < a.size(); ++f) ASSERT_EQ(a[f], b[f]) << "frame " << f;
