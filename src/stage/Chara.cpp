@@ -1,5 +1,6 @@
 #include "stage/Chara.h"
 
+#include "behaviour/MovePrep.h"
 #include "data/CharaEntry.h"
 #include "stage/SimMath.h"
 #include "stage/StageWorld.h"
@@ -28,7 +29,7 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nSerial = serial;
     nOperator = e.nOperator == 0 ? 0 : 1;
     nGroup = e.nGroup;
-    nDir = e.nDir ? 1 : 0;
+    nDir = nPlaceDir = e.nDir ? 1 : 0;
     bFlying = e.nFlying != 0;
     nFlyBlockMode = static_cast<uint8_t>(std::clamp(e.nFlying - 1, 0, 2));
     bScrollSync = e.bScrollSync;
@@ -294,6 +295,17 @@ bool cCharaBase::Standing() const
 cBox cCharaBase::Box() const
 {
     return {ToInt(dLeft), ToInt(dTop), ToInt(dRight) + 1, ToInt(dBottom) + 1};
+}
+
+void cCharaBase::PrepareMove(cCmdState& cs)
+{
+    cMoveEnv env;
+    env.nClone = CloneValue();
+    env.nSubSteps = m_world->phys.N;
+    env.dGravity = m_world->phys.g;
+    env.nPlaceDir = nPlaceDir;
+    env.fnLaunch = [this](double h) { return LaunchSpeed(h); };
+    ::ulv::PrepareMove(cs, env);
 }
 
 void cChara::Jump(cJumpRecord& jr)

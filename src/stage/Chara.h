@@ -84,6 +84,7 @@ public:
     int32_t nSerial = 0;
     bool bRemoved = false;
     int32_t nDir = 1;  // 1 right, 0 left
+    int32_t nPlaceDir = 1;  // the direction it was placed with
     uint32_t nOperator = 1;
     uint32_t nGroup = 1;
 
@@ -166,6 +167,7 @@ public:
     bool Standing() const override;
     bool OnScreen() const override { return bOnScreen != 0; }
     cBox Box() const override;
+    void PrepareMove(cCmdState& cs) override;
 
 protected:
     // The boundary kind: 2 characters, 1 the hero on foot, 0 the flying hero.
