@@ -255,3 +255,37 @@ TEST(Physics, JumpRecordReadsTheParametersByIndex)
 
 }  // namespace
 }  // namespace ulv
+
+namespace ulv {
+namespace {
+
+TEST(Physics, AutoScrollWallsInTheHeroAndItsBottomEdgeKills)
+{
+    cEdStage s = test::SmallStage(60, 40, 1, 0.5);
+    s.nScrollKindX = 1;
+    s.nScrollSpeedX = 10;
+    cStageWorld w;
+    w.SetStage(s);
+    auto h = test::MakeChara<cHero>(w, 330, 400, 0, 0);
+    w.sx.dPos = 400;
+    EXPECT_FALSE(h->ScreenEdges());
+    EXPECT_EQ(h->bHitLeft, 1);
+    EXPECT_EQ(h->dLeft, 400) << "pushed by the screen's left edge";
+    h->dLeft = 1100;
+    h->UpdateBoxX();
+    h->ScreenEdges();
+    EXPECT_EQ(h->dRight, 400 + 640 - 2);
+
+    EXPECT_FALSE(h->ScreenEdges()) << "the vertical axis does not scroll by itself: no bottom edge";
+    w.sy.bAuto = 1;
+    w.sy.dPos = 0;
+    h->dTop = 470;
+    h->UpdateBoxY();
+    EXPECT_TRUE(h->ScreenEdges()) << "the bottom edge kills a hero on foot";
+    h->bFlying = 1;
+    h->dTop = 470;
+    EXPECT_FALSE(h->ScreenEdges());
+}
+
+}  // namespace
+}  // namespace ulv
