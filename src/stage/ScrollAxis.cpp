@@ -70,7 +70,7 @@ void cScrollAxis::Follow(double start, int size)
     if (dPos < nMin) dPos = nMin;  // as in Clamp: on a stage narrower than the screen the lower limit wins
 }
 
-bool OnScreen(const cScrollAxis& x, const cScrollAxis& y, const cBox& box)
+bool OnScreen(const cScrollAxis& x, const cScrollAxis& y, const cRect& box)
 {
     return box.right >= x.dPos && box.left < x.dPos + x.nScreen && box.bottom >= y.dPos && box.top < y.dPos + y.nScreen;
 }

@@ -39,11 +39,11 @@ public:
     int32_t Origin() const { return static_cast<int32_t>(dPos); }
 };
 
-struct cBox {
+struct cRect {
     double left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // True when any part of the box lies inside the screen's window.
-bool OnScreen(const cScrollAxis& x, const cScrollAxis& y, const cBox& box);
+bool OnScreen(const cScrollAxis& x, const cScrollAxis& y, const cRect& box);
 
 }  // namespace ulv

@@ -1,0 +1,235 @@
+// The characters of a running stage: the hero (cHero), the placed and
+// summoned characters including block characters (cChara), and what they
+// share (cCharaBase): the collision box, speeds, knock-back, the ground
+// state and the physics of one sub-step. Flows reach a character through
+// cFlowChara; the movement commands set its speeds and the physics here
+// move it.
+#pragma once
+
+#include "behaviour/FlowHost.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace ulv {
+
+struct cStageWorld;
+struct cEdChara;
+
+// Block-contact triggers offered to a character's flows.
+enum : int {
+    TRIG_BLOCK = 9,         // ブロックに当たった時
+    TRIG_BLOCK_SIDE = 10,   // 自分の左右にブロックが当たった時
+    TRIG_BLOCK_LEFT = 11,   // 自分の左にブロックが当たった時
+    TRIG_BLOCK_RIGHT = 12,  // 自分の右にブロックが当たった時
+    TRIG_BLOCK_VERT = 13,   // 自分の上下にブロックが当たった時
+    TRIG_BLOCK_TOP = 14,    // 自分の上にブロックが当たった時
+    TRIG_BLOCK_BOTTOM = 15, // 自分の下にブロックが当たった時
+};
+
+// Results of the moves and the stage boundary.
+enum : int {
+    MOVE_INSIDE = 0,
+    MOVE_OUTSIDE_SCROLL = 1,
+    MOVE_IN_MARGIN = 2,
+    MOVE_LEFT_AREA = 3,
+    MOVE_LEFT_AREA_X = 4,  // MoveX's report of result 3
+    MOVE_BELOW_STAGE = 5,
+    MOVE_BELOW_EXTENT = 6,
+    MOVE_DIES = 7,
+    MOVE_REMOVED = 8,
+};
+
+// What a jump command gives the character's jump.
+struct cJumpRecord {
+    int32_t nMode = 0;          // 0 fixed, 1 held key, 2 by inertia (hero only)
+    double dLaunch = 0;         // launch speed, dots per sub-step (negative rises)
+    double dHighSpeed = 0;      // mode 2 thresholds, dots per sub-step
+    double dLowSpeed = 0;
+    int32_t nMaxHeight = 0;     // mode 2 heights, half blocks
+    int32_t nBaseHeight = 0;
+    int32_t nHold = 0;          // sub-steps the key lengthens the jump
+    int32_t nSound = 0;         // 0: none
+    int32_t bKeyHeld = 0;       // the hero's jump key this sub-step
+    int32_t bLastSubStep = 0;   // last sub-step of the frame
+    int32_t nWaited = 0;        // computer: sub-steps waited in the air
+    int32_t bMade = 0;          // computer: the jump was made
+    int32_t bDone = 0;          // computer: the command is over
+};
+
+// Parameters of the jump command by index: the height mode (0 fixed,
+// 1 "高さがキーで調節できる", 2 "慣性移動速度に応じて高さを決定"), the hold
+// time in frames, the height in half blocks (the maximum height in mode 2),
+// the high and low speed thresholds of mode 2 in tenths of a dot per frame,
+// and the base height of mode 2 in half blocks.
+enum : int {
+    JUMP_PARAM_MODE = 0,
+    JUMP_PARAM_HOLD = 1,
+    JUMP_PARAM_HEIGHT = 2,
+    JUMP_PARAM_HIGH_SPEED = 3,
+    JUMP_PARAM_LOW_SPEED = 4,
+    JUMP_PARAM_BASE_HEIGHT = 5,
+};
+
+class cCharaBase;
+// The jump record of a jump command whose parameters are read through
+// `param` (a missing one reads 0) for this character.
+template <class ParamFn>
+cJumpRecord MakeJumpRecord(ParamFn param, const cCharaBase& c, int sound);
+
+class cCharaBase : public cFlowChara {
+public:
+    explicit cCharaBase(cStageWorld& world) : m_world(&world) {}
+
+    int32_t nSerial = 0;
+    bool bRemoved = false;
+    int32_t nDir = 1;  // 1 right, 0 left
+    int32_t nPlaceDir = 1;  // the direction it was placed with
+    uint32_t nOperator = 1;
+    uint32_t nGroup = 1;
+
+    double dLeft = 0, dTop = 0, dRight = 0, dBottom = 0;
+    int32_t nWidth = 32, nHeight = 32, nBaseWidth = 32, nBaseHeight = 32;
+    double vx = 0, vy = 0, ax = 0, ay = 0;
+    double dDecel = 0;
+    int32_t bDecelX = 1, bDecelY = 1;
+    uint32_t bFlying = 0;
+    uint8_t nFlyBlockMode = 1;
+    uint32_t bScrollSync = 0;
+    uint8_t bBlockChara = 0;
+    int32_t nScale = 1;
+
+    double kbx = 0, kby = 0, kbyPrev = 0;
+    int32_t bKnock = 0;
+    int32_t bNoGravity = 0;
+
+    int32_t bHitLeft = 0, bHitRight = 0, bHitTop = 0, bHitBottom = 0;
+    uint32_t nLastSide = 0;
+
+    int32_t nUnderCell = -1;   // the cell under the feet, -1 none
+    int32_t nLandedCell = -1;  // the cell last landed on
+    int32_t nAir = 0;
+    int32_t bFalling = 0;
+    int32_t bJumping = 0, bJumpReleased = 0, nJumpTimer = 0;
+    int32_t bFellOff = 0, bNoJump = 0, bKnockAir = 0;
+    int32_t bRiding = 0;
+    uint32_t nCarrier = 0;
+    int32_t bDead = 0;
+    int32_t nCrushGrace = 0;
+    int32_t bOnScreen = 1;
+
+    int32_t nHp = 10, nMaxHp = 10;
+    int32_t nStatus[15] = {};
+
+    cFlowSet flows;
+    cCharaVars vars;
+
+    // Builds the character from an entry with its centre at (cx, cy).
+    void Create(int32_t serial, const cEdChara& e, double cx, double cy);
+
+    // The box from the left and top edges, with the stage boundary.
+    int UpdateBoxX();
+    int UpdateBoxY();
+    void SetCenterX(double x);
+    void SetCenterY(double y);
+
+    virtual int MoveX();
+    virtual int MoveY();
+    virtual void SetScale(int newScale, int oldScale, bool keepFeet);
+    void ApplyGravity();
+    void DecayKnockback();
+    // Knock-back of impact `impact` (half blocks, signed) in direction
+    // (dx, dy); a direction 0/0 pushes horizontally to `facing`.
+    void Knockback(int impact, double dx, double dy, int facing);
+    // The initial vy of a jump `h` dots high; 0 when no jump can be made.
+    double LaunchSpeed(double h) const;
+    // The time value of a jump launched at `v`.
+    double JumpTime(double v) const;
+    // Standing on a non-passable cell or riding a carrier.
+    bool OnGround();
+
+    void FireTrigger(int trigger);
+    int32_t SubSteps() const;
+    cStageWorld& World() const { return *m_world; }
+    bool IsHero() const { return m_hero; }
+
+    // cFlowChara
+    cFlowSet& FlowSet() override { return flows; }
+    cCharaVars& Vars() override { return vars; }
+    int32_t Serial() const override { return nSerial; }
+    int Operator() const override { return static_cast<int>(nOperator); }
+    int Facing() const override { return nDir; }
+    int32_t Hp() const override { return nHp; }
+    bool Removed() const override { return bRemoved; }
+    bool Dead() const override { return bDead != 0; }
+    int32_t Status(int what) const override;
+    int32_t StateValue(int what) const override;
+    bool Standing() const override;
+    bool OnScreen() const override { return bOnScreen != 0; }
+    cBox Box() const override;
+    void PrepareMove(cCmdState& cs) override;
+
+protected:
+    // The boundary kind: 2 characters, 1 the hero on foot, 0 the flying hero.
+    virtual int BoundaryKind() const { return 2; }
+    int BoundaryX();
+    int BoundaryY();
+    // One acceleration step towards 0 while decelerating.
+    void Decelerate(double& a) const;
+
+    cStageWorld* m_world;
+    bool m_hero = false;
+};
+
+// A placed or summoned character (also a block character).
+class cChara : public cCharaBase {
+public:
+    using cCharaBase::cCharaBase;
+    // The jump command of a computer character.
+    void Jump(cJumpRecord& jr);
+};
+
+// The hero: moved by the input, walled in by the screen while it scrolls
+// by itself, and followed by the scroll axes.
+class cHero : public cCharaBase {
+public:
+    explicit cHero(cStageWorld& world) : cCharaBase(world) { m_hero = true; }
+
+    double dBrake = 0;  // extra braking of the current movement command
+    int32_t bJumpDone = 0;  // the jump was processed in this sub-step
+    int32_t nDeadReason = 0;
+    // BlockSpecial / BlockItem state.
+    int32_t nFootTimer = 0;
+    uint8_t nFootAction = 0;
+    double dFootParam = 0;
+    int32_t nItemCool = 0;
+    int32_t nItemCell = -1;
+
+    int MoveX() override;
+    void Jump(cJumpRecord& jr);
+    // The screen edges while an axis auto-scrolls or the hero flies; true
+    // when the bottom edge killed it.
+    bool ScreenEdges();
+
+protected:
+    int BoundaryKind() const override { return bFlying ? 0 : 1; }
+};
+
+template <class ParamFn>
+cJumpRecord MakeJumpRecord(ParamFn param, const cCharaBase& c, int sound)
+{
+    cJumpRecord jr;
+    const int32_t mode = param(JUMP_PARAM_MODE);
+    jr.nMode = mode >= 0 && mode <= 2 ? mode : 0;
+    const double n = c.SubSteps();
+    jr.nHold = static_cast<int32_t>(std::clamp<int64_t>(int64_t{param(JUMP_PARAM_HOLD)} * c.SubSteps(), 0, INT32_MAX));
+    jr.nMaxHeight = param(JUMP_PARAM_HEIGHT);
+    jr.nBaseHeight = param(JUMP_PARAM_BASE_HEIGHT);
+    jr.dHighSpeed = param(JUMP_PARAM_HIGH_SPEED) / (10 * n);
+    jr.dLowSpeed = param(JUMP_PARAM_LOW_SPEED) / (10 * n);
+    jr.dLaunch = c.LaunchSpeed(static_cast<double>(jr.nMaxHeight) * 16);
+    jr.nSound = sound;
+    return jr;
+}
+
+}  // namespace ulv
