@@ -96,6 +96,10 @@ public:
     virtual int32_t AnimFrames(int /*anim*/) const { return 0; }
     virtual bool GraphicLoaded(int /*graphic*/) const { return true; }
     virtual void PlaySound(int /*sound*/) {}
+    // The stage-clear command ended the stage: the next stage by number and,
+    // when a file was named, its base name (empty otherwise). The play scene
+    // ends the stage after the sub-step.
+    virtual void RequestStageEnd(int32_t /*nextStage*/, const std::string& /*nextStageName*/) {}
     // The trace-only error box: never shown to the player.
     virtual void TraceError(const std::string& text);
 };
