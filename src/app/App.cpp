@@ -24,6 +24,7 @@
 #include "platform/Screenshot.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextCodec.h"
+#include "stage/PlayScene.h"
 
 #include <algorithm>
 #include <chrono>
@@ -233,6 +234,9 @@ bool cApp::CreateWindow()
 bool cApp::StartupSequence()
 {
     ProcessState& ps = Process();
+    ps.bHeadless = m_opts.headless;
+    ps.bFixedSeed = m_opts.seed.has_value();
+    ps.nFixedSeed = m_opts.seed.value_or(0);
     GameRandom().Seed(m_opts.seed ? *m_opts.seed
                                   : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch() /
                                                           std::chrono::milliseconds(1)));
@@ -398,6 +402,8 @@ void cApp::Shutdown()
     m_audioOut.reset();
     m_mixer.reset();
     if (m_scenes) m_scenes->DestroyAllScenes();
+    cPlayScene::AfterPlayFrame() = nullptr;
+    m_hashLog.reset();
     Input().SetBackend(CreateNullInput());  // joysticks close before SDL goes
     DDRelease();
     m_window.reset();
@@ -424,6 +430,18 @@ void cApp::DrawFpsText(const std::string& text, int showFps)
 bool cApp::StartInput()
 {
     cInputSystem& input = Input();
+    if (!m_opts.hashLog.empty()) {
+        m_hashLog.reset(std::fopen(m_opts.hashLog.c_str(), "w"));
+        if (!m_hashLog) {
+            ReportError("%s を書き込めません！", m_opts.hashLog.c_str());
+            return false;
+        }
+        std::FILE* log = m_hashLog.get();
+        // Frames of the play state since the start, across stages and retries.
+        cPlayScene::AfterPlayFrame() = [log, frame = 0LL](const cPlayScene& scene) mutable {
+            std::fprintf(log, "%lld %016llx\n", ++frame, static_cast<unsigned long long>(scene.StateHash()));
+        };
+    }
     if (!m_opts.inputScript.empty()) {
         // An input script that cannot be read would make a scripted run
         // play without its input: that is a failed start, not a silent one.

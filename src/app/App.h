@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,10 @@ private:
     std::unique_ptr<AudioOut> m_audioOut;
     std::unique_ptr<cMixer> m_mixer;
     std::unique_ptr<cMusicManager> m_music;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> m_hashLog;  // --hash-log
     std::string m_freeStage;  // the stage to play directly at start (local path)
 };
 

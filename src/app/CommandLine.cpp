@@ -53,6 +53,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             const char* v = value("--input");
             if (!v) return false;
             out.inputScript = MakeAbsolute(v);  // read after entering the game folder
+        } else if (a == "--hash-log") {
+            const char* v = value("--hash-log");
+            if (!v) return false;
+            out.hashLog = MakeAbsolute(v);  // written after entering the game folder
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v) return false;
@@ -117,6 +121,7 @@ std::string UsageText()
            "  --seed N          seed of the random generator\n"
            "  --answer yes|no   answer every question box this way\n"
            "  --input FILE      scripted input: lines \"frame direction-word button-word\"\n"
+           "  --hash-log FILE   write \"frame hash\" for every frame of stage play\n"
            "  --screenshot FILE write the last frame as PNG or BMP at quit\n"
            "  --draw MODE       drawing rules and depth: dd8, dd16, dd32, d3d16 or d3d32\n"
            "  --editor          started by the editor for test play\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 namespace ulv {
 
@@ -14,6 +15,9 @@ struct ProcessState {
     std::atomic<int> bActive{0};    // the window has the focus (headless: always)
     bool bClosing = false;          // the close passed its confirmation
     bool bTestPlay = false;         // a stage named at start is played directly
+    bool bHeadless = false;         // no window: the stage is simulated, never drawn
+    bool bFixedSeed = false;        // every stage is seeded with nFixedSeed (--seed)
+    uint32_t nFixedSeed = 0;
 };
 
 ProcessState& Process();

@@ -4,6 +4,7 @@
 // files that hold it: the story slots and the challenge save.
 #pragma once
 
+#include "behaviour/Variables.h"
 #include "data/CharaEntry.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 namespace ulv {
 
 constexpr int kStorySlots = 99;
-constexpr int kCommonVars = 1001;
 constexpr int32_t kUnlimitedLives = 999999;
 enum : int { PLAYKIND_STORY = 0, PLAYKIND_CHALLENGE = 1 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,36 @@ TEST_F(Player, StageOnTheCommandLineTakesItsNewestVersion)
     EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "stages/stage.stg4_005") + "'"), 0);
     EXPECT_NE(ReportText().find("stages/stage.stg4_007"), std::string::npos) << ReportText();
     EXPECT_NE(ReportText().find("test play: stage loaded, hero placement 0"), std::string::npos) << ReportText();
+}
+
+TEST_F(Player, HashLogIsTheSameForTheSameSeedAndInput)
+{
+    MakeData();
+    cEdStage stage = test::MinimalStage();
+    stage.vPalBlock[1].nImageNo = 1;
+    for (int x = 0; x < 20; ++x) {
+        cEdBlock floor;
+        floor.nImageNo = 1;
+        floor.nHitType = 1;
+        floor.nPosX = static_cast<int16_t>(x);
+        floor.nPosY = 14;
+        stage.vPutBlock.push_back(floor);
+    }
+    stage.vPutChara[0].nPosY = 13;
+    stage.bTimeLimit = 1;
+    stage.nTimeLimit = 2;  // the hero runs out of time: death, a lost life, a new start
+    test::WriteBytes(game.Path() / "s.stg4_001", WriteRecordBytes(stage));
+    test::WriteText(runtime.Path() / "in.txt", "0 2 0\n40 1 1\n90 0 0\n");
+    auto run = [&](const std::string& log) {
+        return Run("--headless --fast --frames 400 --seed 9 --input '" + (runtime / "in.txt") + "' --hash-log '" +
+                   (runtime / log) + "' '" + (game / "s.stg4_001") + "'");
+    };
+    ASSERT_EQ(run("a.txt"), 0) << out;
+    ASSERT_EQ(run("b.txt"), 0) << out;
+    const std::string a = test::ReadText(runtime.Path() / "a.txt");
+    EXPECT_GT(std::count(a.begin(), a.end(), '\n'), 300) << a;
+    EXPECT_EQ(a, test::ReadText(runtime.Path() / "b.txt"));
+    EXPECT_NE(ReportText().find("Time up"), std::string::npos) << ReportText();
 }
 
 TEST_F(Player, UnplayableTestStageEndsStartUp)

@@ -1,0 +1,98 @@
+// Frames per second of stage play on one core: a stage of 200 x 30 blocks
+// with 100 computer characters walking back and forth, simulated headless
+// (the logic of a frame only).
+#include "app/Process.h"
+#include "app/SceneManager.h"
+#include "data/PlayRecord.h"
+#include "data/Stage.h"
+#include "data/SystemData.h"
+#include "stage/PlayScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace ulv;
+
+cEdBlock Block(int x, int y)
+{
+    cEdBlock b;
+    b.nImageNo = 1;
+    b.nHitType = 1;
+    b.nPosX = static_cast<int16_t>(x);
+    b.nPosY = static_cast<int16_t>(y);
+    return b;
+}
+
+// A walker: always running a ground turn-back move, so it paces its ledge.
+cEdChara Walker(int x, int y)
+{
+    cEdChara c;
+    c.nImageNo = 2;
+    c.nPosX = static_cast<int16_t>(x);
+    c.nPosY = static_cast<int16_t>(y);
+    c.nCarryItemNo = -1;
+    c.nActRange = 3;  // every character acts, on the screen or not
+    cFlow flow;
+    flow.nTrigger = 0;
+    cFlowCmd cmd;
+    cmd.nKind = 3;
+    cmd.nTime = 30;
+    cmd.pMove = std::make_unique<cEdMove>();
+    cmd.pMove->nSpeed = 20;
+    flow.vCmd.push_back(std::move(cmd));
+    c.vFlow.push_back(std::move(flow));
+    return c;
+}
+
+cEdStage BigStage()
+{
+    cEdStage s;
+    s.nWidth = 200;
+    s.nHeight = 30;
+    s.nHitLevel = 4;
+    s.dGravity = 0.6;
+    s.vPalBlock.resize(2);
+    s.vPalChara.resize(2);
+    s.vPalItem.resize(2);
+    for (int x = 0; x < 200; ++x) s.vPutBlock.push_back(Block(x, 29));
+    for (int x = 5; x < 200; x += 9)
+        for (int w = 0; w < 4; ++w) s.vPutBlock.push_back(Block(x + w, 22 - (x / 9) % 6));
+    cEdChara hero;
+    hero.nOperator = 0;
+    hero.nGroup = 0;
+    hero.nImageNo = 1;
+    hero.nPosX = 2;
+    hero.nPosY = 28;
+    hero.nCarryItemNo = -1;
+    s.vPutChara.push_back(hero);
+    for (int i = 0; i < 100; ++i) s.vPutChara.push_back(Walker(4 + i * 2 % 196, i % 2 ? 28 : 10));
+    return s;
+}
+
+void BM_PlayFrameLogic(benchmark::State& state)
+{
+    Process().bHeadless = true;
+    Process().bFixedSeed = true;
+    SystemData() = cSystemData{};
+    PlayRecord() = cPlayRecord{};
+    PlayRecord().nLives = kUnlimitedLives;
+    CurrentStage() = BigStage();
+    VirtualClock clock;
+    FrameHost host;
+    cSceneManager manager(clock, host, [](int) { return std::unique_ptr<cScene>(); });
+    manager.nFadeSteps = 90;  // fades of one frame
+    cPlayScene scene(manager);
+    while (scene.nState != PS_PLAY) scene.Frame();
+    for (auto _ : state) {
+        scene.Frame();
+        if (scene.nState != PS_PLAY) state.SkipWithError("the stage left the play state");
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["charas"] = static_cast<double>(scene.world.charas.Size());
+}
+BENCHMARK(BM_PlayFrameLogic);
+
+}  // namespace

@@ -1,0 +1,466 @@
+#include "stage/PlayScene.h"
+
+#include "app/Process.h"
+#include "app/Report.h"
+#include "app/SceneManager.h"
+#include "audio/SoundTable.h"
+#include "data/Palette.h"
+#include "data/PlayRecord.h"
+#include "data/Stage.h"
+#include "data/SystemData.h"
+#include "gfx/Display.h"
+#include "gfx/Fade.h"
+#include "gfx/Surfaces.h"
+#include "input/InputSystem.h"
+#include "app/Paths.h"
+#include "modes/ModeFlow.h"
+#include "stage/SimMath.h"
+#include "stage/StageExecutors.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace ulv {
+
+namespace {
+
+cPlayScene* g_active = nullptr;
+
+constexpr int kTriggerBeforeStart = 21;
+
+// The seed of a stage: the one fixed for the run (tests, scripted runs),
+// else the millisecond clock as the original took it.
+uint32_t StageSeed()
+{
+    const ProcessState& ps = Process();
+    if (ps.bFixedSeed) return ps.nFixedSeed;
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+std::vector<int32_t> BuildAttackSteps(int32_t n, int32_t k)
+{
+    const int32_t size = std::max(n, 1);
+    std::vector<int32_t> v(static_cast<size_t>(size), 0);
+    if (k <= 0 || k >= size) {
+        std::fill(v.begin(), v.end(), 1);
+        return v;
+    }
+    int32_t set = 0;
+    for (int64_t i = 0;; ++i) {
+        const int64_t index = i * size / k;
+        if (index >= size) break;
+        if (!v[static_cast<size_t>(index)]) ++set;
+        v[static_cast<size_t>(index)] = 1;
+    }
+    if (set < k) v.back() = 1;
+    return v;
+}
+
+cPlayScene* ActivePlayScene() { return g_active; }
+
+std::function<void(const cPlayScene&)>& cPlayScene::AfterPlayFrame()
+{
+    static std::function<void(const cPlayScene&)> hook;
+    return hook;
+}
+
+cPlayScene::cPlayScene(cSceneManager& manager) : m_manager(manager)
+{
+    g_active = this;
+    CreateBehaviour();
+}
+
+cPlayScene::~cPlayScene()
+{
+    if (g_active == this) g_active = nullptr;
+}
+
+const cEdStage& cPlayScene::Stage() const { return CurrentStage(); }
+
+void cPlayScene::CreateBehaviour()
+{
+    const cSystemData& sys = SystemData();
+    m_flowSettings.bTrigCheckFirst = static_cast<uint8_t>(sys.bTrigCheckFirst != 0);
+    m_flowSettings.bNoFireLimit = static_cast<uint8_t>(sys.bNoFireLimit != 0);
+    m_flowSettings.bLooseKeyOrder = static_cast<uint8_t>(sys.bLooseKeyOrder != 0);
+    m_flowSettings.bTestPlay = static_cast<uint8_t>(Process().bStartedByEditor);
+    m_behaviour = std::make_unique<cBehaviour>(*this, vars, m_flowSettings);
+    RegisterStageExecutors(*m_behaviour);
+    world.fnTrigger = [this](cCharaBase& c, int trigger) { m_behaviour->FireTrigger(c, trigger); };
+    world.fnSound = [this](int sound) { PlaySound(sound); };
+    world.fnBlockItem = [this](cHero& hero, const cBlockCell& cell) { return RunBlockItem(hero, cell); };
+}
+
+int cPlayScene::RunBlockItem(cHero& hero, const cBlockCell& cell)
+{
+    const std::vector<cEdItem>& list = cell.nItemSrc == 1 ? CommonPalette().vItem : CurrentStage().vPalItem;
+    if (cell.nItemNo < 0 || static_cast<size_t>(cell.nItemNo) >= list.size()) {
+        ReportIndexError(cell.nItemNo, static_cast<long long>(list.size()), sizeof(cEdItem));
+        return STEP_GO_ON;
+    }
+    std::vector<cFlowCmd> commands = list[static_cast<size_t>(cell.nItemNo)].vCmd;
+    ExpandLoops(commands);
+    return m_behaviour->RunItemCommands(hero, commands);
+}
+
+bool cPlayScene::IsTestPlay() const { return Process().bTestPlay; }
+
+void cPlayScene::Frame()
+{
+    if (m_failed) return;
+    if (nState == PS_NOT_STARTED) {
+        try {
+            Init();
+        } catch (const std::exception& e) {
+            // No state runs on a stage that was not set up.
+            Report("%s", e.what());
+            PostClose();
+            m_failed = true;
+        }
+        if (m_failed) return;
+        nState = PS_FADE_IN;
+        nSubState = 0;
+    }
+    ++nFrameCt;
+    switch (nState) {
+    case PS_FADE_IN: Enter(); break;
+    case PS_CAPTION: Caption(); break;
+    case PS_PLAY: Play(); break;
+    case PS_PAUSE: PauseMenu(); break;
+    case PS_CLEAR: StageClear(); break;
+    case PS_RETRY: RetryMenu(); break;
+    case PS_GAME_OVER: GameOver(); break;
+    case PS_FADE_OUT: Leave(); break;
+    default:
+        Report("play scene state %d is unknown", nState);
+        PostClose();
+        m_failed = true;
+        break;
+    }
+}
+
+void cPlayScene::GoToState(int32_t state)
+{
+    nState = state;
+    nSubState = 0;
+    nFrameCt = 0;
+}
+
+void cPlayScene::Init()
+{
+    const bool fromPlay = m_manager.nPrevScene == SCENE_PLAY;
+    m_nextScene = SCENE_TITLE;
+    m_pendingStage.clear();
+    cPlayRecord& rec = PlayRecord();
+    if (!fromPlay) {
+        rec.nTotalScore = 0;
+        rec.nSumTimeLeft = rec.nSumPlayTime = rec.nSumHP = rec.nSumSP = 0;
+        if (m_manager.nPlayKind == PLAY_FREE || m_manager.nPlayKind == PLAY_REPLAY) {
+            // A new free play: the lives of the kind.
+            const cSystemData& sys = SystemData();
+            const int kind = m_manager.nPlayKind;
+            if (sys.vLivesInfinite.InRange(kind) && sys.vLivesInfinite[static_cast<size_t>(kind)])
+                rec.nLives = kUnlimitedLives;
+            else if (sys.vLivesInit.InRange(kind))
+                rec.nLives = sys.vLivesInit[static_cast<size_t>(kind)];
+        }
+        if (rec.nLives != kUnlimitedLives) --rec.nLives;
+    }
+    if (!SetStage(fromPlay, true)) m_failed = true;
+}
+
+bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
+{
+    (void)bLoadStage;
+    ReportTrace("In SetStage bLoadStage = %d", bLoadStage ? 1 : 0);
+    const cEdStage& stage = CurrentStage();
+    const cSystemData& sys = SystemData();
+    cPlayRecord& rec = PlayRecord();
+
+    // 1-3: a clean world and the stage's random generator.
+    m_behaviour->Context() = {};
+    world.set = cPhysicsSettings::FromSystem();
+    dwSeed = StageSeed();
+    GameRandom().Seed(dwSeed);
+
+    // 4: the stage's music, unless it is playing already.
+    if (stage.nBgmNo > 0 && (!bRestart || m_manager.nBgmId != stage.nBgmNo || stage.bBgmKeep == 0))
+        m_manager.RequestBgm(stage.nBgmNo, stage.nBgmOpt != 0, 4);
+
+    // 5-6: axes and block map; a map that cannot be built ends the game.
+    try {
+        world.SetStage(stage);
+    } catch (const std::bad_alloc&) {
+        ReportError("メモリ不足により、ステージの初期設定に失敗しました！");
+        PostClose();
+        return false;
+    }
+
+    // 7-13: the hero, the characters and their activation.
+    PlaceObjects();
+    if (!world.Hero()) {
+        ReportError("主人公が配置されていないのでプレイできません！");
+        PostClose();
+        return false;
+    }
+    if (stage.bCarryIn) {
+        rec.vHero.resize(1);
+        rec.vHero[0].nCarryHP = world.Hero()->nHp;
+        rec.vHero[0].nCarrySP = world.Hero()->nStatus[STATUS_SP];
+    }
+
+    // 10: the stage variables.
+    vars.ClearStage();
+    std::fill(vStepFlag.begin(), vStepFlag.end(), 0);
+
+    // 15-16: attack steps, clocks and score.
+    vAttackStep = BuildAttackSteps(world.phys.N, stage.nAttackSteps);
+    if (stage.bTimeLimit) {
+        nTimeLeft = std::clamp(stage.nTimeLimit, 0, 999);
+        bNoTimeLimit = 0;
+    } else {
+        nTimeLeft = 999;
+        bNoTimeLimit = 1;
+    }
+    nPlayFrames = nPlayTime = nFrameCt = 0;
+    nStageScore = 0;
+    nSubStepCount = 0;
+    nEndRequest = 0;
+    bDeathPending = 0;
+    bHeroDying = 0;
+    nHeroDeathFrames = 0;
+    nNextStage = 0;
+    strNextStage.clear();
+    bToNextStage = 0;
+
+    // 17: the roll-back copy, fresh input, the one-second counter.
+    for (size_t i = 0; i < static_cast<size_t>(kCommonVars) && i < rec.vCommonVar.size(); ++i)
+        vars.SetCommon(static_cast<long long>(i), rec.vCommonVar[i]);
+    m_rollCommon = rec.vCommonVar;
+    m_rollLives = rec.nLives;
+    m_rollTotalScore = rec.nTotalScore;
+    Input().Device(0).Reset();
+    m_cursor = 0;
+    m_secondCounter = 0;
+
+    // 18: the frame rate of the stage.
+    m_manager.nFps = stage.nFps >= 1 ? stage.nFps : 60;
+
+    // 19: start-up flows.
+    RunStartFlows();
+    (void)sys;
+    ReportTrace("Out SetStage");
+    return true;
+}
+
+void cPlayScene::PlaceObjects()
+{
+    const cEdStage& stage = CurrentStage();
+    world.PlaceCharas(stage);
+    nHeroCount = 1;
+    auto prepare = [this](cCharaBase& c, const cEdChara& e) {
+        c.act.vAppearCond = e.vAppearCond;
+        c.act.nAppearMode = e.nAppearMode;
+        c.act.bAppearOnce = e.bAppearOnce;
+        c.act.nActRange = std::min<uint8_t>(e.nActRange, ACT_RANGE_ALL);
+        c.act.nActMode = e.nActMode;
+        // Activation groups outside 0..59 link nothing.
+        c.act.nActGroup = e.bActGroup && e.nActGroup >= 0 && e.nActGroup < kActGroups ? e.nActGroup : -1;
+        c.act.nDeathEffectNo = e.nDeathEffectNo;
+        m_behaviour->AddFlows(c, e.vFlow, false);
+    };
+    const int heroIndex = stage.FindHero();
+    if (cHero* h = world.Hero(); h && heroIndex >= 0) {
+        prepare(*h, stage.vPutChara[static_cast<size_t>(heroIndex)]);
+        h->act.nActRange = ACT_RANGE_ALL;
+    }
+    // The characters were created in placement order, group members in a row.
+    size_t next = 0;
+    for (size_t i = 0; i < stage.vPutChara.size(); ++i) {
+        if (static_cast<int>(i) == heroIndex) continue;
+        const cEdChara& e = stage.vPutChara[i];
+        const size_t members = MemberCentres(e, 0, 0).size();
+        for (size_t m = 0; m < members && next < world.charas.Size(); ++m) prepare(world.charas[next++], e);
+    }
+    bRemoveCond = {};
+}
+
+void cPlayScene::RunStartFlows()
+{
+    cHero* h = world.Hero();
+    auto start = [this](cCharaBase& c) {
+        m_behaviour->NewFrame(c);
+        m_behaviour->FireTrigger(c, kTriggerBeforeStart);
+        if (m_behaviour->RunFlows(c) && !c.bRemoved && c.nHp <= 0) Kill(c);
+    };
+    const bool flowsFirst = SystemData().bStartFlowsFirst != 0;
+    if (!flowsFirst) ActivationPass();
+    if (h) start(*h);
+    for (size_t i = 0; i < world.charas.Size(); ++i) {
+        cChara& c = world.charas[i];
+        if (c.bRemoved) continue;
+        if (!flowsFirst && !c.act.bActive) continue;
+        start(c);
+    }
+    world.charas.Sweep();
+    ActivationPass();
+}
+
+void cPlayScene::RollBack(bool full)
+{
+    cPlayRecord& rec = PlayRecord();
+    rec.nTotalScore = m_rollTotalScore;
+    const cSystemData& sys = SystemData();
+    bool restoreVars = full;
+    if (!full) {
+        switch (m_manager.nPlayKind) {
+        case PLAY_STORY: restoreVars = sys.bRestoreVarsStory != 0; break;
+        case PLAY_CHALLENGE: restoreVars = sys.bRestoreVarsChallenge != 0; break;
+        case PLAY_REPLAY: restoreVars = true; break;
+        default: restoreVars = IsTestPlay() ? sys.bRestoreVarsTest != 0 : sys.bRestoreVarsFree != 0; break;
+        }
+    }
+    if (restoreVars) rec.vCommonVar = m_rollCommon;
+    if (full) rec.nLives = m_rollLives;
+}
+
+void cPlayScene::DrawStage()
+{
+    if (Process().bHeadless) return;
+    cDisplayContext& d = Display();
+    PalNumToRGB(&d.backBuffer, 0, 0, d.backBuffer.width, d.backBuffer.height, 16);
+}
+
+void cPlayScene::Enter()
+{
+    DrawStage();
+    cDisplayContext& d = Display();
+    if (DDFadeIn(d.palette, 0, 255, 0, 0, 0, m_manager.nFadeSteps, d.basePalette, false)) GoToState(PS_CAPTION);
+}
+
+void cPlayScene::Caption()
+{
+    DrawStage();
+    const cEdStage& stage = CurrentStage();
+    int frames = 0;
+    if (!Process().bStartedByEditor) frames = 80 * ((stage.bStartCaption ? 1 : 0) + (stage.bStartCaption2 ? 1 : 0));
+    if (nFrameCt >= frames) GoToState(PS_PLAY);
+}
+
+void cPlayScene::Play()
+{
+    PlayStep();
+    ++m_playFramesRun;
+    if (auto& hook = AfterPlayFrame()) hook(*this);
+}
+
+void cPlayScene::Leave()
+{
+    DrawStage();
+    cDisplayContext& d = Display();
+    if (!DDFadeOut(d.palette, 0, 255, 0, 0, 0, m_manager.nFadeSteps, d.basePalette, false)) return;
+    PalNumToRGB(&d.backBuffer, 0, 0, d.backBuffer.width, d.backBuffer.height, 16);
+    // Free play and test play start the same stage again unless it led on.
+    const bool again = IsTestPlay() || (m_manager.nPlayKind == PLAY_FREE && !bToNextStage);
+    if (again && m_nextScene == SCENE_PLAY) {
+        cPlayRecord& rec = PlayRecord();
+        const cSystemData& sys = SystemData();
+        if (sys.vLivesInfinite.InRange(PLAY_FREE) && sys.vLivesInfinite[PLAY_FREE]) rec.nLives = kUnlimitedLives;
+        else if (sys.vLivesInit.InRange(PLAY_FREE)) rec.nLives = sys.vLivesInit[PLAY_FREE];
+    }
+    if (!m_pendingStage.empty()) {
+        if (!LoadNextStage(m_pendingStage)) m_nextScene = m_sceneIfLoadFails;
+        m_pendingStage.clear();
+    }
+    m_manager.nNextScene = m_nextScene;
+    m_manager.nPrevScene = SCENE_PLAY;
+    m_manager.nScene = m_nextScene;
+    m_manager.nFps = 60;
+    nState = PS_NOT_STARTED;
+    nSubState = 0;
+}
+
+void cPlayScene::TakeStageClearedRoute()
+{
+    StageOutcome o;
+    o.gameMode = m_manager.nGameMode;
+    o.nextStage = bToNextStage != 0;
+    o.testPlay = IsTestPlay();
+    const ModeRoute r = RouteAfterStage(o);
+    m_nextScene = r.nextScene;
+    if (!r.loadNextStage) return;
+    // Loaded once the fade-out is over, so the old stage is drawn to the end.
+    if (!strNextStage.empty()) m_pendingStage = NamedNextStage(strNextStage, "stg4");
+    else m_pendingStage = NumberedNextStage(StageBaseName(CurrentStage().strPath), nNextStage, "stg4");
+    m_sceneIfLoadFails = r.sceneIfLoadFails;
+}
+
+std::string StageBaseName(const std::string& cp932Path)
+{
+    std::string base = RemoveExtension(cp932Path);
+    // "name-3" and "name-3_002" lead on to "name-4".
+    size_t cut = base.size();
+    const size_t under = base.find_last_of('_');
+    if (under != std::string::npos && under + 4 == base.size() &&
+        base.find_first_not_of("0123456789", under + 1) == std::string::npos)
+        cut = under;
+    const size_t dash = base.find_last_of('-', cut);
+    if (dash != std::string::npos && dash + 1 < cut &&
+        base.find_first_not_of("0123456789", dash + 1) >= cut)
+        cut = dash;
+    return base.substr(0, cut);
+}
+
+bool cPlayScene::LoadNextStage(const std::string& cp932Name)
+{
+    std::optional<std::string> path = NewestVersion(cp932Name, "stg4");
+    if (!path) {
+        Report("「%s」の読み込みに失敗しました！", cp932Name.c_str());
+        return false;
+    }
+    return LoadStage(*path, false, nullptr, nullptr, IsTestPlay());
+}
+
+// --- cStageHost
+
+cFlowChara* cPlayScene::FindChara(int32_t serial)
+{
+    if (cHero* h = world.Hero(); h && h->nSerial == serial) return h;
+    return world.charas.Find(serial);
+}
+
+cFlowChara* cPlayScene::Hero() { return world.Hero(); }
+
+const cInputDevice& cPlayScene::InputDevice(int n) { return Input().Device(n); }
+
+cRandom& cPlayScene::Random() { return GameRandom(); }
+
+std::optional<int32_t> cPlayScene::SystemValue(int what) const
+{
+    switch (what) {
+    case 0: return bNoTimeLimit ? std::nullopt : std::optional<int32_t>(nTimeLeft);
+    case 1: return static_cast<int32_t>(world.sx.bAuto ? ToInt(world.sx.dSpeed * world.phys.T * 10) : 0);
+    case 2: return static_cast<int32_t>(world.sy.bAuto ? ToInt(world.sy.dSpeed * world.phys.T * 10) : 0);
+    case 3: return nStageScore;
+    case 4: return PlayRecord().nLives;
+    default: return std::nullopt;
+    }
+}
+
+int32_t cPlayScene::AutoScroll(int axis) const { return axis == 0 ? world.sx.bAuto : world.sy.bAuto; }
+
+void cPlayScene::PlaySound(int sound) { Sounds().PlaySe(sound); }
+
+void cPlayScene::RequestStageEnd(int32_t nextStage, const std::string& nextStageName)
+{
+    nNextStage = nextStage;
+    strNextStage = nextStageName;
+    bToNextStage = nextStage != 0 || !nextStageName.empty();
+    if (nEndRequest == 0) nEndRequest = 1;
+}
+
+}  // namespace ulv

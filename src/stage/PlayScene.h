@@ -1,0 +1,204 @@
+// The scene in which a stage is played. It sets the stage up from the
+// loaded stage record, runs its states (fade in, start caption, play, pause
+// menu, stage result, retry menu, game over, fade out) and, in the play
+// state, the play step: one input point, the clocks, N sub-steps with the
+// activation pass, the character and hero steps and the hero's death
+// checks, and the bookkeeping at the stage's end. It is the stage host the
+// flows of its characters run against.
+#pragma once
+
+#include "app/Scene.h"
+#include "behaviour/Behaviour.h"
+#include "stage/StageWorld.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ulv {
+
+class cSceneManager;
+class cEdStage;
+
+// The play scene's states.
+enum PlayState : int32_t {
+    PS_NOT_STARTED = -1,
+    PS_FADE_IN = 0,
+    PS_CAPTION = 1,
+    PS_PLAY = 2,
+    PS_PAUSE = 3,
+    PS_CLEAR = 4,
+    PS_RETRY = 5,
+    PS_GAME_OVER = 6,
+    PS_FADE_OUT = 7,
+};
+
+// Results of the steps that may end the stage.
+enum : int { STEP_GO_ON = 0, STEP_STAGE_END = 1, STEP_HERO_DIES = 2, STEP_LEAVE = 3 };
+
+// The sub-steps of a frame that run attack judgement: N entries, all 1 when
+// K is 0 or not below N, else the entries floor(i x N / K), and the last one
+// when fewer than K were set.
+std::vector<int32_t> BuildAttackSteps(int32_t n, int32_t k);
+
+struct cPauseEntry {
+    std::string strText;
+    int32_t bEnabled = 0;
+};
+
+class cPlayScene : public cScene, public cStageHost {
+public:
+    explicit cPlayScene(cSceneManager& manager);
+    ~cPlayScene() override;
+
+    void Frame() override;
+    // Loads the scene's pictures and sets the stage up.
+    void Init() override;
+    void Enter() override;
+    void Leave() override;
+
+    // Sets up the current stage. False when the set-up failed (the close
+    // was requested; no state runs on the unbuilt stage).
+    bool SetStage(bool bLoadStage, bool bRestart);
+
+    // The play step of one frame (state 2).
+    void PlayStep();
+    // Opens the pause menu over the current state.
+    void OpenPause();
+
+    // cStageHost
+    cFlowChara* FindChara(int32_t serial) override;
+    cFlowChara* Hero() override;
+    const cInputDevice& InputDevice(int n) override;
+    cRandom& Random() override;
+    int SubSteps() const override { return world.phys.N; }
+    std::optional<int32_t> SystemValue(int what) const override;
+    int32_t AutoScroll(int axis) const override;
+    void PlaySound(int sound) override;
+    void RequestStageEnd(int32_t nextStage, const std::string& nextStageName) override;
+
+    // The state hash of the game: positions, speeds, HP, the object lists,
+    // clocks, variables and the random state.
+    uint64_t StateHash() const;
+
+    int32_t nState = PS_NOT_STARTED;
+    int32_t nSubState = 0;
+    int32_t nPauseRetState = 0, nPauseRetSub = 0;
+    int32_t nEndRequest = 0;
+    int32_t bQuit = 0;
+    int32_t nHeroCount = 1;
+    int32_t nSubStep = 0;
+    int32_t nSubStepCount = 0;
+    std::vector<int32_t> vAttackStep;
+    int32_t nTimeLeft = 999;
+    int32_t bNoTimeLimit = 1;
+    int32_t nPlayFrames = 0;
+    int32_t nPlayTime = 0;
+    int32_t nFrameCt = 0;
+    uint32_t dwSeed = 0;
+    int32_t bDeathPending = 0;
+    std::vector<uint8_t> vStepFlag = std::vector<uint8_t>(kActGroups, 0);
+    std::array<int32_t, 3> bRemoveCond{};
+    int32_t bNewRanking = 0;
+    std::array<int32_t, 5> vRankPlace{-1, -1, -1, -1, -1};
+    std::array<int32_t, 5> vRankValue{};
+    std::array<cPauseEntry, 4> vPauseEntry;
+    int32_t nStageScore = 0;
+    int32_t nNextStage = 0;
+    std::string strNextStage;
+    // The stage was left towards a next stage (the stage-clear command named one).
+    int32_t bToNextStage = 0;
+    // The hero died in this frame; its death animation is running.
+    int32_t bHeroDying = 0;
+    int32_t nHeroDeathFrames = 0;
+
+    static constexpr int kActGroups = 60;
+    static constexpr int32_t kMaxPlayTime = 599999;
+
+    cStageWorld world;
+    cVariables vars;
+
+    cBehaviour& Behaviour() { return *m_behaviour; }
+    const cEdStage& Stage() const;
+    // Frames run in the play state since the scene started (the hash log's
+    // frame numbers; pauses and menus do not count).
+    int64_t PlayFramesRun() const { return m_playFramesRun; }
+
+    // Called after every frame of the play state (the hash log).
+    static std::function<void(const cPlayScene&)>& AfterPlayFrame();
+
+private:
+    // --- states (PlayScene.cpp, PlayMenus.cpp)
+    void Caption();
+    void Play();
+    void PauseMenu();
+    void StageClear();
+    void RetryMenu();
+    void GameOver();
+    void BuildPauseEntries();
+    void DrawStage();
+    void DrawMenu(const std::vector<std::string>& lines, int cursor);
+
+    // --- the play step (PlayStep.cpp)
+    void ActivationPass();
+    void CountLifeTimes();
+    // STEP_GO_ON, STEP_STAGE_END or STEP_HERO_DIES.
+    int CharaStep(cChara& c);
+    int HeroStep();
+    int HeroDeathChecks(cHero& h);
+    // Processes characters whose HP went to 0 outside the normal checks.
+    int ProcessPendingDeaths();
+    // A computer character dies; STEP_GO_ON unless the stage or game ends.
+    int Kill(cCharaBase& c);
+    // The hero's death flows, score and death animation; true when its
+    // death flows cleared the stage instead.
+    bool HeroDies();
+    bool HeroDeathAnimationDone() const;
+    // Once the hero's death animation has finished.
+    void AfterHeroDeath();
+    void StageEndBookkeeping();
+    void EnterClear();
+    void ApplyRemovalRules();
+
+    // --- set-up helpers
+    void GoToState(int32_t state);
+    bool LoadNextStage(const std::string& cp932Name);
+    void CreateBehaviour();
+    // The commands of the item a block gives the hero standing on it.
+    int RunBlockItem(cHero& hero, const cBlockCell& cell);
+    void PlaceObjects();
+    void RunStartFlows();
+    void RollBack(bool full);
+    bool IsTestPlay() const;
+    void TakeStageClearedRoute();
+
+    cSceneManager& m_manager;
+    std::unique_ptr<cBehaviour> m_behaviour;
+    cFlowSettings m_flowSettings;
+    int32_t m_secondCounter = 0;
+    int32_t m_cursor = 0;
+    bool m_waitRelease = false;
+    bool m_failed = false;
+    int64_t m_playFramesRun = 0;
+    int32_t m_clearCounter = 0;
+    std::vector<int> m_shownPause;
+    int m_nextScene = SCENE_TITLE;
+    std::string m_pendingStage;  // the next stage, loaded when the fade-out ends
+    int m_sceneIfLoadFails = SCENE_TITLE;
+    // What a roll-back puts back: copies taken at every set-up.
+    std::vector<int32_t> m_rollCommon;
+    int32_t m_rollLives = 0;
+    int32_t m_rollTotalScore = 0;
+};
+
+// The stage file's name without its extension, version suffix and trailing
+// "-number": the base the next numbered stage is built on.
+std::string StageBaseName(const std::string& cp932Path);
+
+// The live play scene of the scene manager, or nullptr.
+cPlayScene* ActivePlayScene();
+
+}  // namespace ulv

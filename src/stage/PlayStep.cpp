@@ -1,0 +1,432 @@
+// The play state of the play scene: one frame of the running stage.
+#include "stage/PlayScene.h"
+
+#include "app/Process.h"
+#include "app/Report.h"
+#include "app/SceneManager.h"
+#include "data/PlayRecord.h"
+#include "data/Stage.h"
+#include "data/SystemData.h"
+#include "input/InputSystem.h"
+#include "stage/Collision.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace ulv {
+
+namespace {
+
+constexpr int kTriggerAlways = 0;
+constexpr int kTriggerDeath = 3;
+constexpr int kVkSpace = 0x20;
+constexpr int32_t kMaxScore = 999999;
+
+enum SoundNo : int { SE_PAUSE = 4, SE_HERO_DIES = 8, SE_CHARA_DIES = 9, SE_STAGE_END = 14, SE_EXTEND = 15 };
+
+bool Crushed(const cCharaBase& c) { return (c.bHitLeft && c.bHitRight) || (c.bHitTop && c.bHitBottom); }
+
+// The removal rule: off the screen and beyond a flagged edge by more than
+// the rule's distance, or outside the map.
+bool RemovedByRule(const cStageRemoval& rule, const cCharaBase& c, const cScrollAxis& sx, const cScrollAxis& sy)
+{
+    const double left = sx.dPos, right = sx.dPos + sx.nScreen, top = sy.dPos, bottom = sy.dPos + sy.nScreen;
+    if (c.dRight >= left && c.dLeft < right && c.dBottom >= top && c.dTop < bottom) return false;
+    if (c.dRight < 0 || c.dLeft >= sx.nExtent || c.dBottom < 0 || c.dTop >= sy.nExtent) return true;
+    if (rule.bLeft && c.dRight < left - 32.0 * rule.nLeft) return true;
+    if (rule.bRight && c.dLeft >= right + 32.0 * rule.nRight) return true;
+    if (rule.bTop && c.dBottom < top - 32.0 * rule.nTop) return true;
+    if (rule.bBottom && c.dTop >= bottom + 32.0 * rule.nBottom) return true;
+    return false;
+}
+
+bool RuleActive(const cStageRemoval& r) { return r.bLeft || r.bRight || r.bTop || r.bBottom; }
+
+}  // namespace
+
+void cPlayScene::PlayStep()
+{
+    const cSystemData& sys = SystemData();
+    cInputDevice& dev = Input().Device(0);
+    if (bQuit) {
+        PostClose();
+        return;
+    }
+    if (sys.bPauseAllowed && Input().Backend().KeyDown(kVkSpace)) {
+        PlaySound(SE_PAUSE);
+        OpenPause();
+        return;
+    }
+
+    // The frame's one input point.
+    if (m_waitRelease) {
+        if (dev.wButton == 0) m_waitRelease = false;
+        else dev.ClearButtons();
+    }
+    dev.RecordHistory();
+    dev.UpdateStateLists();
+
+    cHero* hero = world.Hero();
+    if (!hero) {
+        Report("the stage has no hero to play");
+        PostClose();
+        m_failed = true;
+        return;
+    }
+    const bool heroDead = hero->bDead != 0;
+
+    // The clocks.
+    if (nPlayTime < kMaxPlayTime) {
+        ++nPlayFrames;
+        nPlayTime = static_cast<int32_t>(std::min<int64_t>(int64_t{nPlayFrames} * 100 / 60, kMaxPlayTime));
+    }
+    bool leftLoop = false;
+    if (!bNoTimeLimit && !heroDead) {
+        if (++m_secondCounter >= 60) {
+            m_secondCounter = 0;
+            nTimeLeft = std::min(nTimeLeft - 1, 999);
+        }
+        if (nTimeLeft <= 0) {
+            nTimeLeft = 0;
+            leftLoop = true;
+            ReportTrace("Time up");
+        }
+    }
+
+    if (!heroDead) {
+        m_behaviour->NewFrame(*hero);
+        for (size_t i = 0; i < world.charas.Size(); ++i) m_behaviour->NewFrame(world.charas[i]);
+    }
+
+    for (int32_t s = 1; s <= world.phys.N && !leftLoop; ++s) {
+        nSubStep = s;
+        ++nSubStepCount;
+        ActivationPass();
+        if (!hero->bDead) CountLifeTimes();
+
+        auto bookkeeping = [](cCharaBase& c) {
+            c.bHitLeft = c.bHitRight = c.bHitTop = c.bHitBottom = 0;
+            c.act.dPrevLeft = c.dLeft;
+            c.act.dPrevTop = c.dTop;
+        };
+        bookkeeping(*hero);
+        for (size_t i = 0; i < world.charas.Size(); ++i) bookkeeping(world.charas[i]);
+        hero->bJumpDone = 0;
+
+        world.sx.Advance();
+        world.sy.Advance();
+
+        int r = STEP_GO_ON;
+        if (!hero->bDead) {
+            for (size_t i = 0; i < world.charas.Size() && r == STEP_GO_ON; ++i)
+                if (world.charas[i].bBlockChara) r = CharaStep(world.charas[i]);
+        }
+        if (r == STEP_GO_ON && !hero->bDead) r = HeroStep();
+        if (r == STEP_GO_ON && !hero->bDead) {
+            for (size_t i = 0; i < world.charas.Size() && r == STEP_GO_ON; ++i)
+                if (!world.charas[i].bBlockChara) r = CharaStep(world.charas[i]);
+        }
+        if (r == STEP_GO_ON && s == 1 && !hero->bDead) ApplyRemovalRules();
+        world.charas.Sweep();
+        if (r == STEP_STAGE_END) {
+            StageEndBookkeeping();
+            EnterClear();
+            return;
+        }
+        if (r == STEP_HERO_DIES) leftLoop = true;
+        if (r == STEP_LEAVE) break;
+    }
+
+    if (leftLoop && !hero->bDead) {
+        PlaySound(SE_HERO_DIES);
+        if (HeroDies()) {
+            StageEndBookkeeping();
+            EnterClear();
+            return;
+        }
+    }
+    if (bHeroDying) {
+        ++nHeroDeathFrames;
+        if (HeroDeathAnimationDone()) AfterHeroDeath();
+    }
+    if (nState == PS_PLAY) DrawStage();
+}
+
+void cPlayScene::ActivationPass()
+{
+    cHero* hero = world.Hero();
+    if (hero) {
+        hero->act.bActive = hero->act.bInRange = hero->act.bActing = 1;
+        hero->bOnScreen = 1;
+    }
+    std::fill(vStepFlag.begin(), vStepFlag.end(), 0);
+    const cScrollAxis& sx = world.sx;
+    const cScrollAxis& sy = world.sy;
+    for (size_t i = 0; i < world.charas.Size(); ++i) {
+        cChara& c = world.charas[i];
+        cActivation& a = c.act;
+        bool holds = a.vAppearCond.empty() || (a.bAppearOnce && a.bAppeared);
+        if (!holds) {
+            holds = m_behaviour->CheckCondList(a.vAppearCond, a.nAppearMode, c);
+            if (holds) a.bAppeared = 1;
+        }
+        if (!holds) {
+            a.bActive = a.bInRange = 0;
+            c.bOnScreen = 0;
+            continue;
+        }
+        a.bActive = 1;
+        const bool onX = c.dRight >= sx.dPos && c.dLeft < sx.dPos + sx.nScreen;
+        const bool onY = c.dBottom >= sy.dPos && c.dTop < sy.dPos + sy.nScreen;
+        c.bOnScreen = onX && onY;
+        switch (a.nActRange) {
+        case ACT_RANGE_SCREEN: a.bInRange = onX && onY; break;
+        case ACT_RANGE_X: a.bInRange = onX; break;
+        case ACT_RANGE_Y: a.bInRange = onY; break;
+        default: a.bInRange = 1; break;
+        }
+        if (a.bInRange && a.nActGroup >= 0) vStepFlag[static_cast<size_t>(a.nActGroup)] = 1;
+    }
+    for (size_t i = 0; i < world.charas.Size(); ++i) {
+        cChara& c = world.charas[i];
+        cActivation& a = c.act;
+        a.bActing = 0;
+        if (!a.bActive) continue;
+        const bool group = a.nActGroup >= 0 && vStepFlag[static_cast<size_t>(a.nActGroup)];
+        const bool keepsGoing = !c.bFlying && (c.bJumping || (a.bHasActed && c.bFalling));
+        if (!a.bInRange && !group && !keepsGoing) continue;
+        a.bActing = a.bHasActed = 1;
+        if (a.nActMode == 1) a.nActRange = ACT_RANGE_ALL;
+    }
+}
+
+void cPlayScene::CountLifeTimes()
+{
+    constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
+    for (size_t i = 0; i < world.charas.Size(); ++i) {
+        cChara& c = world.charas[i];
+        if (c.bDead || c.bRemoved || c.act.nLifeTime == kNone) continue;
+        if (--c.act.nLifeTime < 0) world.charas.Remove(c);
+    }
+}
+
+int cPlayScene::CharaStep(cChara& c)
+{
+    if (c.bRemoved || c.bDead || !c.act.bActive || !c.act.bActing) return STEP_GO_ON;
+    if (c.nCrushGrace > 0) --c.nCrushGrace;
+    m_behaviour->FireTrigger(c, kTriggerAlways);
+    if (m_behaviour->RunFlows(c)) {
+        if (c.bRemoved) return STEP_GO_ON;
+        PlaySound(SE_CHARA_DIES);
+        return Kill(c);
+    }
+    if (bDeathPending) {
+        const int r = ProcessPendingDeaths();
+        if (r != STEP_GO_ON || c.bRemoved || c.bDead) return r;
+    }
+    bool dies = false, remove = false;
+    if (c.MoveX() == MOVE_LEFT_AREA_X) remove = true;
+    if (CollideX(c) == COLLIDE_FATAL) dies = true;
+    c.ApplyGravity();
+    const int my = c.MoveY();
+    if (my == MOVE_DIES) dies = true;
+    if (my == MOVE_REMOVED) remove = true;
+    if (CollideY(c) == COLLIDE_FATAL) dies = true;
+    if (!c.bBlockChara) {
+        CollideX2(c);
+        CollideY2(c);
+        if (c.bHitTop && c.bHitBottom) dies = true;
+    }
+    if (dies) {
+        PlaySound(SE_CHARA_DIES);
+        return Kill(c);
+    }
+    if (remove) {
+        world.charas.Remove(c);
+        return STEP_GO_ON;
+    }
+    c.DecayKnockback();
+    return STEP_GO_ON;
+}
+
+int cPlayScene::HeroStep()
+{
+    cHero& h = *world.Hero();
+    if (h.nCrushGrace > 0) --h.nCrushGrace;
+    m_behaviour->FireTrigger(h, kTriggerAlways);
+    if (m_behaviour->RunFlows(h) || h.nHp <= 0) return STEP_HERO_DIES;
+    if (nEndRequest == 1) return STEP_STAGE_END;
+    if (nEndRequest == 2) return STEP_LEAVE;
+    if (bDeathPending) {
+        const int r = ProcessPendingDeaths();
+        if (r != STEP_GO_ON) return r;
+    }
+    const int special = BlockSpecial(h);
+    if (special == STEP_STAGE_END || special == STEP_HERO_DIES) return special;
+    return HeroDeathChecks(h);
+}
+
+int cPlayScene::HeroDeathChecks(cHero& h)
+{
+    auto dead = [&h](const char* line) {
+        ReportTrace("%s", line);
+        h.nDeadReason = 1;
+        return STEP_HERO_DIES;
+    };
+    auto putBack = [&h] {
+        h.dLeft = h.act.dPrevLeft;
+        h.dTop = h.act.dPrevTop;
+        h.UpdateBoxX();
+        h.UpdateBoxY();
+    };
+    const bool grace = h.nCrushGrace > 0;
+    h.MoveX();
+    h.ScreenEdges();
+    if (CollideX(h) == COLLIDE_FATAL) return dead("Dead 1");
+    h.ScreenEdges();
+    h.ApplyGravity();
+    if (h.MoveY() == MOVE_DIES) return dead("Dead 2");
+    if (h.ScreenEdges()) return dead("Dead 3");
+    if (CollideY(h) == COLLIDE_FATAL) return dead("Dead 4");
+    if (h.ScreenEdges()) return dead("Dead 5");
+    if (Crushed(h) && !grace) {
+        putBack();
+        return dead("Dead SP");
+    }
+    if ((h.bHitLeft || h.bHitRight) && CollideX2(h) == COLLIDE_FATAL && !h.bDead) {
+        if (grace) return STEP_GO_ON;
+        return dead("Dead 7");
+    }
+    if ((h.bHitTop || h.bHitBottom) && CollideY2(h) == COLLIDE_FATAL && !h.bDead && !grace) return dead("Dead 8");
+    if (Crushed(h) && !grace) {
+        putBack();
+        return dead("Dead 9");
+    }
+    h.DecayKnockback();
+    return STEP_GO_ON;
+}
+
+int cPlayScene::ProcessPendingDeaths()
+{
+    bDeathPending = 0;
+    cHero& h = *world.Hero();
+    if (h.nHp <= 0 && !h.bDead) {
+        PlaySound(SE_HERO_DIES);
+        return HeroDies() ? STEP_STAGE_END : STEP_LEAVE;
+    }
+    for (size_t i = 0; i < world.charas.Size(); ++i) {
+        cChara& c = world.charas[i];
+        if (c.bRemoved || c.bDead || c.nHp > 0) continue;
+        const int r = Kill(c);
+        if (r != STEP_GO_ON) return r;
+    }
+    return STEP_GO_ON;
+}
+
+int cPlayScene::Kill(cCharaBase& c)
+{
+    if (c.bDead || c.bRemoved) return STEP_GO_ON;
+    c.bDead = 1;
+    if (c.nHp > 0) c.nHp = 0;
+    nStageScore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nStageScore} + c.nStatus[STATUS_SCORE], 0, kMaxScore));
+    m_behaviour->NewFrame(c);
+    m_behaviour->FireTrigger(c, kTriggerDeath);
+    m_behaviour->RunFlows(c, true);
+    // Without a death effect the death is over at once.
+    if (c.act.nDeathEffectNo == 0 && !c.IsHero()) world.charas.Remove(static_cast<cChara&>(c));
+    if (nEndRequest == 1) return STEP_STAGE_END;
+    return STEP_GO_ON;
+}
+
+bool cPlayScene::HeroDies()
+{
+    cHero& h = *world.Hero();
+    m_behaviour->NewFrame(h);
+    m_behaviour->FireTrigger(h, kTriggerDeath);
+    m_behaviour->RunFlows(h, true);
+    nStageScore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nStageScore} + h.nStatus[STATUS_SCORE], 0, kMaxScore));
+    if (nEndRequest == 1) return true;
+    h.bDead = 1;
+    if (h.nHp > 0) h.nHp = 0;
+    bHeroDying = 1;
+    nHeroDeathFrames = 0;
+    return false;
+}
+
+bool cPlayScene::HeroDeathAnimationDone() const
+{
+    // The death effect, then a further second at the stage's frame rate.
+    return nHeroDeathFrames >= std::max(m_manager.nFps, 1);
+}
+
+void cPlayScene::AfterHeroDeath()
+{
+    bHeroDying = 0;
+    cPlayRecord& rec = PlayRecord();
+    if (m_manager.nPlayKind == PLAY_REPLAY) {
+        RollBack(true);
+        if (SetStage(true, true)) GoToState(PS_CAPTION);
+        return;
+    }
+    if (rec.nLives != kUnlimitedLives && rec.nLives <= 0) {
+        ReportTrace("Game over");
+        GoToState(PS_GAME_OVER);
+        return;
+    }
+    if (rec.nLives != kUnlimitedLives) --rec.nLives;
+    const cSystemData& sys = SystemData();
+    if (CurrentStage().bCarryIn) {
+        for (size_t i = 0; i < rec.vCarryMark.size() && i < sys.vDropOnMiss.size(); ++i)
+            if (sys.vDropOnMiss[i]) rec.vCarryMark[i] = 0;
+    }
+    RollBack(false);
+    if (m_manager.nPlayKind == PLAY_STORY && sys.bContinue) {
+        m_cursor = 0;
+        GoToState(PS_RETRY);
+        return;
+    }
+    if (SetStage(true, false)) GoToState(PS_CAPTION);
+}
+
+void cPlayScene::StageEndBookkeeping()
+{
+    PlaySound(SE_STAGE_END);
+    cPlayRecord& rec = PlayRecord();
+    const cSystemData& sys = SystemData();
+    const int32_t before = rec.nTotalScore;
+    rec.nStageScore = nStageScore;
+    rec.nTotalScore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{rec.nTotalScore} + nStageScore, 0, INT32_MAX));
+    if (!bNoTimeLimit) rec.nSumTimeLeft += nTimeLeft;
+    rec.nSumPlayTime += nPlayTime;
+    if (const cHero* h = world.Hero()) {
+        rec.nSumHP += h->nHp;
+        rec.nSumSP += h->nStatus[STATUS_SP];
+    }
+    for (size_t i = 0; i < rec.vCommonVar.size() && i < static_cast<size_t>(kCommonVars); ++i)
+        rec.vCommonVar[i] = vars.Common(static_cast<long long>(i));
+    // Extra lives: one per multiple of the score step passed, while below 99.
+    if (rec.nLives != kUnlimitedLives && sys.bExtend && sys.nExtendScore > 0) {
+        const int64_t passed = rec.nTotalScore / sys.nExtendScore - before / sys.nExtendScore;
+        for (int64_t i = 0; i < passed && rec.nLives < 99; ++i) {
+            ++rec.nLives;
+            PlaySound(SE_EXTEND);
+        }
+    }
+    ReportTrace("Stage clear: score %d, play time %d", nStageScore, nPlayTime);
+}
+
+void cPlayScene::ApplyRemovalRules()
+{
+    const cEdStage& stage = CurrentStage();
+    bRemoveCond = {RuleActive(stage.rmChara) ? 1 : 0, RuleActive(stage.rmBlockChara) ? 1 : 0,
+                   RuleActive(stage.rmItem) ? 1 : 0};
+    for (size_t i = 0; i < world.charas.Size(); ++i) {
+        cChara& c = world.charas[i];
+        if (c.bRemoved) continue;
+        const bool block = c.bBlockChara != 0;
+        if (!bRemoveCond[block ? 1 : 0]) continue;
+        if (RemovedByRule(block ? stage.rmBlockChara : stage.rmChara, c, world.sx, world.sy)) world.charas.Remove(c);
+    }
+}
+
+}  // namespace ulv

@@ -1,0 +1,78 @@
+#include "stage/PlayScene.h"
+
+#include "app/Random.h"
+
+#include <cstring>
+
+namespace ulv {
+
+namespace {
+
+// FNV-1a over the bytes of the values fed in.
+class cHasher {
+public:
+    template <class T>
+    void Add(const T& v)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) {
+            m_h ^= b;
+            m_h *= 1099511628211ull;
+        }
+    }
+    uint64_t Value() const { return m_h; }
+
+private:
+    uint64_t m_h = 14695981039346656037ull;
+};
+
+void AddChara(cHasher& h, const cCharaBase& c)
+{
+    h.Add(c.nSerial);
+    h.Add(c.bRemoved);
+    h.Add(c.dLeft);
+    h.Add(c.dTop);
+    h.Add(c.vx);
+    h.Add(c.vy);
+    h.Add(c.ax);
+    h.Add(c.ay);
+    h.Add(c.kbx);
+    h.Add(c.kby);
+    h.Add(c.nHp);
+    h.Add(c.bDead);
+    h.Add(c.nDir);
+    h.Add(c.nScale);
+    h.Add(c.bJumping);
+    h.Add(c.act.bActive);
+    h.Add(c.act.bActing);
+    for (int v = 1; v <= kCharaVars; ++v) h.Add(c.vars.Get(v));
+    for (const cFlowState& st : c.flows.vState) {
+        h.Add(st.bRunning);
+        h.Add(st.nCursor);
+        h.Add(st.nFlowFrame);
+    }
+}
+
+}  // namespace
+
+uint64_t cPlayScene::StateHash() const
+{
+    cHasher h;
+    h.Add(nPlayFrames);
+    h.Add(nSubStepCount);
+    h.Add(nTimeLeft);
+    h.Add(nStageScore);
+    h.Add(nEndRequest);
+    h.Add(GameRandom().State());
+    h.Add(world.sx.dPos);
+    h.Add(world.sy.dPos);
+    if (!world.heroes.empty()) AddChara(h, *world.heroes.front());
+    const uint64_t count = world.charas.Size();
+    h.Add(count);
+    for (size_t i = 0; i < world.charas.Size(); ++i) AddChara(h, world.charas[i]);
+    for (int i = 0; i < kStageVars; ++i) h.Add(vars.Stage(i));
+    return h.Value();
+}
+
+}  // namespace ulv

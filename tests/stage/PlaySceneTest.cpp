@@ -1,0 +1,263 @@
+// The play scene on small stages built in the test: the attack steps, the
+// clocks, deaths, roll-backs and the determinism of the state hash.
+#include "app/Process.h"
+#include "app/SceneManager.h"
+#include "data/PlayRecord.h"
+#include "data/SystemData.h"
+#include "input/InputSystem.h"
+#include "stage/PlayScene.h"
+#include "stage/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ulv {
+namespace {
+
+using test::SmallStage;
+using test::SolidBlock;
+
+std::string Bits(const std::vector<int32_t>& v)
+{
+    std::string s;
+    for (int32_t b : v) s += b ? '1' : '0';
+    return s;
+}
+
+TEST(AttackSteps, MarkTheSubStepsThatJudgeAttacks)
+{
+    struct Case {
+        int32_t n, k;
+        const char* bits;
+    };
+    const Case cases[] = {
+        {4, 3, "1110"},       {4, 0, "1111"},     {7, 3, "1010100"}, {10, 3, "1001001000"},
+        {3, 5, "111"},        {4, -2, "1111"},    {1, 1, "1"},       {5, 2, "10100"},
+        {6, 4, "110110"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Bits(BuildAttackSteps(c.n, c.k)), c.bits) << c.n << ", " << c.k;
+}
+
+TEST(StageBaseName, DropsExtensionVersionAndNumber)
+{
+    EXPECT_EQ(StageBaseName("data\\stg4\\cave-3.stg4"), "data\\stg4\\cave");
+    EXPECT_EQ(StageBaseName("data\\stg4\\cave-3_002.stg4"), "data\\stg4\\cave");
+    EXPECT_EQ(StageBaseName("data\\stg4\\cave.stg4"), "data\\stg4\\cave");
+    EXPECT_EQ(StageBaseName("data\\stg4\\my-cave.stg4"), "data\\stg4\\my-cave");
+}
+
+// A stage 20 x 15 with a floor on row 14 and the hero standing on it.
+cEdStage FloorStage()
+{
+    cEdStage s = SmallStage(20, 15, 1, 0.5);
+    s.vPalBlock.resize(2);
+    s.vPalChara.resize(2);
+    s.vPalItem.resize(2);
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
+    cEdChara hero;
+    hero.nOperator = 0;
+    hero.nGroup = 0;
+    hero.nImageNo = 1;
+    hero.nPosX = 3;
+    hero.nPosY = 13;
+    hero.nCarryItemNo = -1;
+    s.vPutChara.push_back(hero);
+    return s;
+}
+
+struct PlayFixture : ::testing::Test {
+    VirtualClock clock;
+    FrameHost host;
+    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
+
+    void SetUp() override
+    {
+        Input().Device(0).SetWords(0, 0);
+        Process().bHeadless = true;
+        Process().bFixedSeed = true;
+        Process().nFixedSeed = 5;
+        SystemData() = cSystemData{};
+        PlayRecord() = cPlayRecord{};
+        PlayRecord().nLives = 3;
+        manager.nPrevScene = SCENE_TITLE;
+        manager.nPlayKind = PLAY_STORY;
+        manager.nFadeSteps = 90;  // fades of one frame
+    }
+    void TearDown() override
+    {
+        Process().bFixedSeed = false;
+        CurrentStage() = cEdStage{};
+    }
+
+    std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
+    {
+        CurrentStage() = stage;
+        auto scene = std::make_unique<cPlayScene>(manager);
+        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
+        EXPECT_EQ(scene->nState, PS_PLAY);
+        return scene;
+    }
+};
+
+TEST_F(PlayFixture, TimeLimitRunsOutAtFrame180ForThreeSeconds)
+{
+    cEdStage s = FloorStage();
+    s.bTimeLimit = 1;
+    s.nTimeLimit = 3;
+    auto scene = Start(s);
+    EXPECT_EQ(scene->nTimeLeft, 3);
+    for (int f = 1; f < 180; ++f) {
+        scene->Frame();
+        ASSERT_FALSE(scene->bHeroDying) << "frame " << f;
+    }
+    EXPECT_EQ(scene->nTimeLeft, 1);
+    scene->Frame();
+    EXPECT_EQ(scene->nTimeLeft, 0);
+    EXPECT_TRUE(scene->bHeroDying);
+}
+
+TEST_F(PlayFixture, NoTimeLimitShows999AndNeverCounts)
+{
+    auto scene = Start(FloorStage());
+    for (int f = 0; f < 200; ++f) scene->Frame();
+    EXPECT_EQ(scene->nTimeLeft, 999);
+    EXPECT_TRUE(scene->bNoTimeLimit);
+    EXPECT_FALSE(scene->bHeroDying);
+}
+
+TEST_F(PlayFixture, PlayTimeStopsAt599999)
+{
+    auto scene = Start(FloorStage());
+    scene->nPlayFrames = 359998;
+    scene->Frame();
+    EXPECT_EQ(scene->nPlayTime, 599998);
+    scene->Frame();
+    EXPECT_EQ(scene->nPlayTime, 599999);
+    const int32_t frames = scene->nPlayFrames;
+    scene->Frame();
+    EXPECT_EQ(scene->nPlayTime, 599999);
+    EXPECT_EQ(scene->nPlayFrames, frames) << "counting stops at the cap";
+}
+
+TEST_F(PlayFixture, LostLifeTakesOneAndRollsTheScoreBack)
+{
+    cEdStage s = FloorStage();
+    s.bTimeLimit = 1;
+    s.nTimeLimit = 1;
+    SystemData().bContinue = 0;  // no retry menu: the stage starts again at once
+    auto scene = Start(s);
+    PlayRecord().nTotalScore = 500;
+    scene->SetStage(true, true);
+    const int32_t lives = PlayRecord().nLives;
+    EXPECT_EQ(lives, 2) << "entering the play scene takes the life being played";
+    PlayRecord().nTotalScore = 900;  // as if the stage had scored
+    for (int f = 0; f < 200 && scene->nState == PS_PLAY; ++f) scene->Frame();
+    EXPECT_EQ(scene->nState, PS_CAPTION) << "the stage was set up again";
+    EXPECT_EQ(PlayRecord().nLives, lives - 1);
+    EXPECT_EQ(PlayRecord().nTotalScore, 500);
+    EXPECT_EQ(scene->nTimeLeft, 1) << "the clock starts again";
+}
+
+TEST_F(PlayFixture, NoLifeLeftIsGameOver)
+{
+    cEdStage s = FloorStage();
+    s.bTimeLimit = 1;
+    s.nTimeLimit = 1;
+    PlayRecord().nLives = 1;
+    auto scene = Start(s);
+    for (int f = 0; f < 200 && scene->nState == PS_PLAY; ++f) scene->Frame();
+    EXPECT_EQ(scene->nState, PS_GAME_OVER);
+}
+
+TEST_F(PlayFixture, LandingOnAFatalBlockKillsTheHero)
+{
+    cEdStage s = FloorStage();
+    s.vPutBlock.clear();
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14, 2));
+    s.vPutChara[0].nPosY = 8;
+    auto scene = Start(s);
+    for (int f = 0; f < 300 && !scene->bHeroDying; ++f) scene->Frame();
+    EXPECT_TRUE(scene->bHeroDying);
+    EXPECT_TRUE(scene->world.Hero()->bDead);
+}
+
+TEST_F(PlayFixture, StageEndRequestClearsTheStageAndAddsTheScore)
+{
+    auto scene = Start(FloorStage());
+    scene->Frame();
+    scene->nStageScore = 120;
+    scene->RequestStageEnd(0, "");
+    scene->Frame();
+    EXPECT_EQ(scene->nState, PS_CLEAR);
+    EXPECT_EQ(PlayRecord().nTotalScore, 120);
+    EXPECT_FALSE(scene->bToNextStage) << "number 0 is the end of the world, not a next stage";
+}
+
+TEST_F(PlayFixture, RetryFromThePauseMenuRestoresLivesAndScore)
+{
+    auto scene = Start(FloorStage());
+    PlayRecord().nTotalScore = 70;
+    scene->SetStage(true, true);  // the stage's start with this score
+    const int32_t lives = PlayRecord().nLives;
+    PlayRecord().nLives = 9;
+    PlayRecord().nTotalScore = 999;
+    manager.nPlayKind = PLAY_FREE;  // free play always offers the retry
+    scene->OpenPause();
+    ASSERT_EQ(scene->nState, PS_PAUSE);
+    EXPECT_TRUE(scene->vPauseEntry[2].bEnabled);
+    EXPECT_FALSE(scene->vPauseEntry[3].bEnabled) << "the map entry is for story play only";
+    cInputDevice& dev = Input().Device(0);
+    dev.SetWords(0, 0);
+    scene->Frame();
+    dev.SetWords(kDirDown, 0);
+    scene->Frame();
+    dev.SetWords(0, 1);
+    scene->Frame();
+    dev.SetWords(0, 0);
+    EXPECT_EQ(scene->nState, PS_CAPTION);
+    EXPECT_EQ(PlayRecord().nLives, lives);
+    EXPECT_EQ(PlayRecord().nTotalScore, 70);
+}
+
+TEST_F(PlayFixture, CancelResumesWhereThePauseBegan)
+{
+    auto scene = Start(FloorStage());
+    scene->OpenPause();
+    cInputDevice& dev = Input().Device(0);
+    dev.SetWords(0, 0);
+    scene->Frame();
+    dev.SetWords(0, 2);
+    scene->Frame();
+    dev.SetWords(0, 0);
+    EXPECT_EQ(scene->nState, PS_PLAY);
+}
+
+TEST_F(PlayFixture, SameSeedAndInputGiveTheSameHashes)
+{
+    cEdStage s = FloorStage();
+    cEdChara walker;
+    walker.nImageNo = 2;
+    walker.nPosX = 10;
+    walker.nPosY = 13;
+    walker.nCarryItemNo = -1;
+    walker.nCharaOpt6 = 2;
+    walker.nCharaOpt7B = 40;
+    s.vPutChara.push_back(walker);
+    auto run = [&] {
+        auto scene = Start(s);
+        std::vector<uint64_t> hashes;
+        for (int f = 0; f < 120; ++f) {
+            scene->Frame();
+            hashes.push_back(scene->StateHash());
+        }
+        return hashes;
+    };
+    const auto a = run();
+    const auto b = run();
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a.front(), a.back()) << "the clocks move";
+}
+
+}  // namespace
+}  // namespace ulv
