@@ -26,6 +26,14 @@ struct cMoveWork {
     int32_t nFacingRequest = 0;
     int32_t bStarted = 0;
     int32_t nPrevFacing = 0;
+    int32_t nCalls = 0;  // executor calls so far
+    // Homing: the position it heads for and the one remembered after it.
+    double dAimX = 0, dAimY = 0;
+    double dNextX = 0, dNextY = 0;
+    // The jump command's own jump: sub-steps waited in the air, made, over.
+    int32_t nJumpWaited = 0;
+    int32_t bJumpMade = 0;
+    int32_t bJumpDone = 0;
 };
 
 // Values a movement command computes when its flow is added.

@@ -5,6 +5,7 @@
 #include "data/RecordJson.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace ulv {
 
@@ -136,8 +137,50 @@ void cEdChara::WriteExtra(ByteWriter& w) const
     WriteRecordList(w, vFlow);
 }
 
+namespace {
+
+// The group-member fields under the names that say what they hold; the JSON
+// carries both, and the two must agree when both are given.
+struct cMemberAlias {
+    const char* alias;
+    const char* field;
+};
+constexpr cMemberAlias kMemberAliases[] = {
+    {"nMemberCount", "nCharaOpt6"},   {"nMemberOffsetX", "nCharaOpt7A"}, {"nMemberStepX", "nCharaOpt7B"},
+    {"bMemberMirrorX", "nCharaOpt7C"}, {"nMemberOffsetY", "nCharaOpt8A"}, {"nMemberStepY", "nCharaOpt8B"},
+    {"bMemberMirrorY", "nCharaOpt8C"},
+};
+
+template <class T>
+bool MemberAliasFromJson(const nlohmann::json& in, const cMemberAlias& a, T& field, std::string& error)
+{
+    auto it = in.find(a.alias);
+    if (it == in.end()) return true;
+    if (!it->is_number_integer() || it->get<int64_t>() < std::numeric_limits<T>::min() ||
+        it->get<int64_t>() > std::numeric_limits<T>::max()) {
+        error = std::string(a.alias) + ": value out of range";
+        return false;
+    }
+    const T value = static_cast<T>(it->get<int64_t>());
+    if (in.contains(a.field) && value != field) {
+        error = std::string(a.alias) + " and " + a.field + " disagree";
+        return false;
+    }
+    field = value;
+    return true;
+}
+
+}  // namespace
+
 void cEdChara::ExtraToJson(nlohmann::json& out) const
 {
+    out[kMemberAliases[0].alias] = nCharaOpt6;
+    out[kMemberAliases[1].alias] = nCharaOpt7A;
+    out[kMemberAliases[2].alias] = nCharaOpt7B;
+    out[kMemberAliases[3].alias] = nCharaOpt7C;
+    out[kMemberAliases[4].alias] = nCharaOpt8A;
+    out[kMemberAliases[5].alias] = nCharaOpt8B;
+    out[kMemberAliases[6].alias] = nCharaOpt8C;
     out["nPosX"] = nPosX;
     out["nPosY"] = nPosY;
     out["nCarryItemNo"] = nCarryItemNo;
@@ -148,6 +191,14 @@ void cEdChara::ExtraToJson(nlohmann::json& out) const
 
 bool cEdChara::ExtraFromJson(const nlohmann::json& in, std::string& error)
 {
+    if (!MemberAliasFromJson(in, kMemberAliases[0], nCharaOpt6, error) ||
+        !MemberAliasFromJson(in, kMemberAliases[1], nCharaOpt7A, error) ||
+        !MemberAliasFromJson(in, kMemberAliases[2], nCharaOpt7B, error) ||
+        !MemberAliasFromJson(in, kMemberAliases[3], nCharaOpt7C, error) ||
+        !MemberAliasFromJson(in, kMemberAliases[4], nCharaOpt8A, error) ||
+        !MemberAliasFromJson(in, kMemberAliases[5], nCharaOpt8B, error) ||
+        !MemberAliasFromJson(in, kMemberAliases[6], nCharaOpt8C, error))
+        return false;
     if (auto it = in.find("nCarryItemNo"); it != in.end()) {
         if (!it->is_number_integer() || it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX) {
             error = "nCarryItemNo: expected a 32-bit whole number";

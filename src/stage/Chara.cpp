@@ -52,9 +52,13 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nStatus[STATUS_IMPACTRESIST] = e.nImpactResist;
     nStatus[STATUS_STOPEASE] = e.nStopEase;
     nStatus[STATUS_SCORE] = e.nScore;
+    bDirFixed = e.bDirFixed != 0;
     vx = vy = ax = ay = kbx = kby = kbyPrev = 0;
     SetCenterX(cx);
     SetCenterY(cy);
+    dPlaceX = cx;
+    dPlaceY = cy;
+    SavePrevious();
 }
 
 void cCharaBase::SetCenterX(double x)
@@ -264,11 +268,43 @@ void cCharaBase::SetScale(int newScale, int oldScale, bool keepFeet)
     UpdateBoxY();
 }
 
+void cCharaBase::ResetBaseSpeeds()
+{
+    const cStageWorld& w = World();
+    // The speed an axis scrolls by itself, 0 while it stands at a limit.
+    auto scroll = [](const cScrollAxis& a) { return a.bAuto && !a.bAtLimit ? a.dSpeed : 0.0; };
+    bool syncX = bScrollSync != 0, syncY = bScrollSync != 0 && bFlying;
+    if (w.set.bScrollCarriesFlyingHero) syncX = syncY = m_hero && bFlying;
+    vx = syncX ? scroll(w.sx) : 0;
+    if (bFlying) vy = syncY ? scroll(w.sy) : 0;
+    bNoGravity = 0;
+    bDecelX = bDecelY = 1;
+    if (nCrushGrace > 0) --nCrushGrace;
+    bMoveCancelled = 0;
+    nAnimRequest = -1;
+    nAnimRank = 0;
+    if (m_hero) static_cast<cHero*>(this)->bJumpDone = 0;
+}
+
+void cCharaBase::SavePrevious()
+{
+    dPrevLeft = dLeft;
+    dPrevTop = dTop;
+    dPrevRight = dRight;
+    dPrevBottom = dBottom;
+}
+
 int32_t cCharaBase::SubSteps() const { return m_world->phys.N; }
 
 void cCharaBase::FireTrigger(int trigger)
 {
     if (m_world->fnTrigger) m_world->fnTrigger(*this, trigger);
+}
+
+void cCharaBase::FireTrigger(int trigger, cCharaBase& object)
+{
+    if (m_world->fnTriggerWith) m_world->fnTriggerWith(*this, trigger, object);
+    else FireTrigger(trigger);
 }
 
 int32_t cCharaBase::Status(int what) const
@@ -280,6 +316,7 @@ int32_t cCharaBase::Status(int what) const
 int32_t cCharaBase::StateValue(int what) const
 {
     switch (what) {
+    case 2: return bDirFixed;
     case 3: return bFlying ? nFlyBlockMode + 1 : 0;
     case 5: return nScale;
     case 6: return static_cast<int32_t>(bScrollSync);
@@ -311,6 +348,11 @@ void cCharaBase::PrepareMove(cCmdState& cs)
 void cChara::Jump(cJumpRecord& jr)
 {
     const cStageWorld& w = World();
+    // Without gravity (or without height) a jump would never come down.
+    if (!(jr.dLaunch < 0)) {
+        jr.bDone = 1;
+        return;
+    }
     auto start = [&] {
         if (jr.nSound && w.fnSound) w.fnSound(jr.nSound);
         vy = jr.dLaunch;
@@ -372,10 +414,11 @@ void cHero::Jump(cJumpRecord& jr)
         }
         nJumpTimer = 0;
     } else if (jr.bKeyHeld) {
-        ++nJumpTimer;
-        if (nJumpTimer >= jr.nHold) {
-            bJumpReleased = 1;
-        } else if (!bFalling && nJumpTimer <= p.N && !bKnock && !bJumping && launch < 0) {
+        if (nJumpTimer < INT32_MAX) ++nJumpTimer;
+        // A hold time shorter than the press (0 in a fixed-height jump)
+        // releases the jump at once but does not keep it from starting.
+        if (nJumpTimer >= jr.nHold) bJumpReleased = 1;
+        if (!bFalling && nJumpTimer <= p.N && !bKnock && !bJumping && launch < 0) {
             bool jumped = false;
             if (bRiding) {
                 if (jr.bLastSubStep) {

@@ -27,6 +27,13 @@ enum : int {
     TRIG_BLOCK_TOP = 14,    // 自分の上にブロックが当たった時
     TRIG_BLOCK_BOTTOM = 15, // 自分の下にブロックが当たった時
 };
+// Block-character triggers.
+enum : int {
+    TRIG_BLOCKCHARA = 5,      // ブロックキャラに当たった時
+    TRIG_ON_BLOCKCHARA = 6,   // ブロックキャラに乗っている時
+    TRIG_RIDDEN_BY_HERO = 16, // 主人公に乗られている時
+    TRIG_RIDDEN = 17,         // キャラに乗られている時
+};
 
 // Results of the moves and the stage boundary.
 enum : int {
@@ -119,6 +126,21 @@ public:
     int32_t nCrushGrace = 0;
     int32_t bOnScreen = 1;
 
+    // What movement commands leave on the character for this sub-step.
+    int32_t bDirFixed = 1;        // 向き固定: the facing does not follow movement
+    int32_t bScreenPin = 0;       // drawn at a pinned screen position (a warp sets it)
+    int32_t bMoveCancelled = 0;   // 移動の無効化 ran in this sub-step
+    int32_t nAnimRequest = -1;    // basic animation asked for: 0 still, 1 move, 2/3 flying; -1 none
+    int32_t nAnimRank = 0;        // 1 still, 2 move (the move request wins)
+    double dPlaceX = 0, dPlaceY = 0;  // the centre it was created at
+
+    // Block characters: the box at the start of the sub-step, the carrier's
+    // box when the riding record was last refreshed, and being pushed.
+    double dPrevLeft = 0, dPrevTop = 0, dPrevRight = 0, dPrevBottom = 0;
+    double dRideLeft = 0, dRideTop = 0, dRideRight = 0, dRideBottom = 0;
+    int32_t bPushedByBlock = 0;
+    int32_t bActive = 1;  // its appearance conditions hold (the activation pass sets it)
+
     int32_t nHp = 10, nMaxHp = 10;
     int32_t nStatus[15] = {};
 
@@ -149,8 +171,18 @@ public:
     double JumpTime(double v) const;
     // Standing on a non-passable cell or riding a carrier.
     bool OnGround();
+    // The base speeds of a sub-step before the flows add theirs: 0, or the
+    // auto-scroll speed for a character synchronised with the scroll; the
+    // per-sub-step flags start afresh.
+    void ResetBaseSpeeds();
+    // Remembers the box at the start of the sub-step.
+    void SavePrevious();
+    double CentreX() const { return dLeft + nWidth / 2; }
+    double CentreY() const { return dTop + nHeight / 2; }
 
     void FireTrigger(int trigger);
+    // A trigger with the other character it concerns (the rider of 16/17).
+    void FireTrigger(int trigger, cCharaBase& object);
     int32_t SubSteps() const;
     cStageWorld& World() const { return *m_world; }
     bool IsHero() const { return m_hero; }
@@ -170,6 +202,7 @@ public:
     bool OnScreen() const override { return bOnScreen != 0; }
     cBox Box() const override;
     void PrepareMove(cCmdState& cs) override;
+    void BeginFlowFrame() override { ResetBaseSpeeds(); }
 
 protected:
     // The boundary kind: 2 characters, 1 the hero on foot, 0 the flying hero.

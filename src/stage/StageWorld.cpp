@@ -34,6 +34,13 @@ cPhysicsSettings cPhysicsSettings::FromSystem()
     p.bSimpleJump = s.bSimpleJump;
     p.nScaleMode = s.nScaleMode;
     p.bScrollCarriesFlyingHero = s.bScrollCarriesFlyingHero;
+    p.bTurnAllModes = s.bTurnAllModes;
+    p.bNoAxisLock = s.bNoAxisLock;
+    p.bChargeAngleMode = s.bChargeAngleMode;
+    p.bEdgeTurnMode = s.bEdgeTurnMode;
+    p.bBlockCharaKeepKnock = s.bBlockCharaKeepKnock;
+    p.bUnembedAllSides = s.bUnembedAllSides;
+    p.bBlockCharaLandAlt = s.bBlockCharaLandAlt;
     return p;
 }
 

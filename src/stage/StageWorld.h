@@ -39,6 +39,15 @@ struct cPhysicsSettings {
     int32_t bSimpleJump = 0;
     int32_t nScaleMode = 0;
     int32_t bScrollCarriesFlyingHero = 0;
+    // Movement commands.
+    int32_t bTurnAllModes = 0;
+    int32_t bNoAxisLock = 0;
+    int32_t bChargeAngleMode = 0;
+    int32_t bEdgeTurnMode = 0;
+    // Block characters.
+    int32_t bBlockCharaKeepKnock = 0;
+    int32_t bUnembedAllSides = 0;
+    int32_t bBlockCharaLandAlt = 0;
 
     // From the loaded project settings.
     static cPhysicsSettings FromSystem();
@@ -62,9 +71,14 @@ struct cStageWorld {
     std::vector<std::unique_ptr<cHero>> heroes;  // one element
     cObjectList<cChara> charas;
     cSerialCounter serials;
+    // The sub-step of the frame being run (0 .. N - 1); the play step sets it.
+    int32_t nSubStep = 0;
 
     // A trigger (9..15: block contacts) offered to a character's flows.
     std::function<void(cCharaBase&, int trigger)> fnTrigger;
+    // A trigger with the character it concerns (16, 17: the rider); without
+    // it such triggers go through fnTrigger.
+    std::function<void(cCharaBase&, int trigger, cCharaBase& object)> fnTriggerWith;
     std::function<void(int sound)> fnSound;
     // The effect of a block's item given to the hero: 0 on success, else
     // the failure result BlockItem returns.

@@ -66,6 +66,47 @@ TEST(CharaEntry, CurrentLayoutIs82BytesAndWritesBackTheSameBytes)
     EXPECT_EQ(w.Data(), f.b);
 }
 
+TEST(CharaEntry, GroupMemberFieldsHaveTheirOwnNamesInJson)
+{
+    FileBytes f;
+    test::Chara(f, 840,
+                {{"nOperator", 1}, {"nGiant", 1}, {"nCharaOpt6", 3}, {"nCharaOpt7A", -5}, {"nCharaOpt7B", 40}, {"nCharaOpt7C", 1},
+                 {"nCharaOpt8A", 7}, {"nCharaOpt8B", -32}, {"nCharaOpt8C", 0}},
+                std::vector<uint8_t>(37, 0), "群");
+    cEdChara c = ReadChara(f, 840);
+    nlohmann::json j = RecordToJson(c);
+    EXPECT_EQ(j["nMemberCount"], 3);
+    EXPECT_EQ(j["nMemberOffsetX"], -5);
+    EXPECT_EQ(j["nMemberStepX"], 40);
+    EXPECT_EQ(j["bMemberMirrorX"], 1);
+    EXPECT_EQ(j["nMemberOffsetY"], 7);
+    EXPECT_EQ(j["nMemberStepY"], -32);
+    EXPECT_EQ(j["bMemberMirrorY"], 0);
+
+    // Back from the JSON: the same bytes; the new names alone are enough.
+    std::string error;
+    cEdChara back;
+    ASSERT_TRUE(RecordFromJson(back, j, error)) << error;
+    ByteWriter w;
+    back.Write(w);
+    EXPECT_EQ(w.Data(), f.b);
+    nlohmann::json named = j;
+    for (const char* raw : {"nCharaOpt6", "nCharaOpt7B"}) named.erase(raw);
+    named["nMemberCount"] = 5;
+    named["nMemberStepX"] = -8;
+    ASSERT_TRUE(RecordFromJson(back, named, error)) << error;
+    EXPECT_EQ(back.nCharaOpt6, 5);
+    EXPECT_EQ(back.nCharaOpt7B, -8);
+
+    nlohmann::json clash = j;
+    clash["nMemberStepY"] = 1;
+    EXPECT_FALSE(RecordFromJson(back, clash, error));
+    EXPECT_NE(error.find("disagree"), std::string::npos) << error;
+    nlohmann::json wide = named;
+    wide["nMemberCount"] = 300;
+    EXPECT_FALSE(RecordFromJson(back, wide, error)) << "the count is one byte";
+}
+
 std::set<size_t> SetFlags(const std::vector<uint8_t>& flags)
 {
     std::set<size_t> out;
@@ -213,8 +254,9 @@ TEST(Inheritance, EachGroupCopiesItsMembers)
     c.vFlow[0].nTrigger = 1;
     const std::vector<std::set<std::string>> charaGroups = {
         {"strName"}, {"nOperator", "nPlayerNo"}, {"nGroup"}, {"nCharaId"},
-        {"vAppearCond", "nAppearMode", "bAppearOnce"}, {"nDir"}, {"nCharaOpt6"},
-        {"nCharaOpt7A", "nCharaOpt7B", "nCharaOpt7C"}, {"nCharaOpt8A", "nCharaOpt8B", "nCharaOpt8C"},
+        {"vAppearCond", "nAppearMode", "bAppearOnce"}, {"nDir"}, {"nCharaOpt6", "nMemberCount"},
+        {"nCharaOpt7A", "nCharaOpt7B", "nCharaOpt7C", "nMemberOffsetX", "nMemberStepX", "bMemberMirrorX"},
+        {"nCharaOpt8A", "nCharaOpt8B", "nCharaOpt8C", "nMemberOffsetY", "nMemberStepY", "bMemberMirrorY"},
         {"nImageKind", "nImageNo", "nAnimeNo"}, {"nAnimeSetNo"}, {"nZ"}, {"bTransparent"},
         {"nAppearEffectNo", "nAppearEffectKind", "nAppearEffectParam"}, {"nDeathEffectNo", "nDeathEffectKind"},
         {"bMark", "nMarkNo"}, {"bDirFixed"}, {"nFlying"}, {"nInvincible", "nInvincibleColor"}, {"bBlockChara"},
