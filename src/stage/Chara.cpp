@@ -53,6 +53,7 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nStatus[STATUS_STOPEASE] = e.nStopEase;
     nStatus[STATUS_SCORE] = e.nScore;
     vx = vy = ax = ay = kbx = kby = kbyPrev = 0;
+    look.FromEntry(e);
     SetCenterX(cx);
     SetCenterY(cy);
 }

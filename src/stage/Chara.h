@@ -7,6 +7,7 @@
 #pragma once
 
 #include "behaviour/FlowHost.h"
+#include "stage/Look.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -123,6 +124,7 @@ public:
 
     cFlowSet flows;
     cCharaVars vars;
+    cLook look;  // how it is drawn (kept by the stage drawing)
 
     // Builds the character from an entry with its centre at (cx, cy).
     void Create(int32_t serial, const cEdChara& e, double cx, double cy);

@@ -1,0 +1,166 @@
+// The stage drawing of the play scene, in two passes.
+//
+// How the play scene uses it:
+//   1. Set-up, once per SetStage, after the world holds the map, the hero and
+//      the placed characters:
+//          cStageDrawSetup s{&stage, &Database(), testPlay, fromEditor, fps};
+//          draw.Setup(s, world);
+//      Setup loads every picture the stage needs (block, character, item,
+//      shot and dedicated pictures by image kind and number, the background
+//      layers, the pictures of the database's picture list), binds every
+//      character's look to its animation set and builds the hero's sight.
+//      A picture that cannot be loaded is reported once and drawn as
+//      nothing; Setup never fails because of a picture.
+//   2. Step(world), once per play frame after the sub-steps, also headless
+//      and in fast mode. It is the logic the drawing used to carry: the
+//      animation players, character effects and death animations (a dead
+//      computer character is marked removed when its death animation is
+//      over; the play scene sweeps it), image rectangles, the blocks'
+//      appearance latches, the gauge counters, background scrolling and the
+//      screen colour. Not called while the game stands still (pause menu,
+//      message waits): then Render shows the frame as it stands.
+//      HeroDeathFinished() tells the play scene when to go on with the
+//      hero's death handling.
+//   3. Render(back, world, frame), whenever a window shows the frame. It
+//      reads the world and this object and writes only pixels of `back`:
+//      nothing the game can observe changes, so a headless run that never
+//      renders plays the same game.
+// A command that changes the hero's sight calls RebuildSight(world).
+//
+// Items and shots have no runtime objects yet: Render's passes leave their
+// place (DrawItems, DrawShots) in the order they will take.
+#pragma once
+
+#include "gfx/Surface.h"
+#include "stage/Look.h"
+#include "stage/ScreenColor.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ulv {
+
+class cDatabase;
+class cEdStage;
+class cCharaBase;
+struct cStageWorld;
+struct cBlockCell;
+
+// What the stage drawing needs besides the world.
+struct cStageDrawSetup {
+    const cEdStage* stage = nullptr;
+    const cDatabase* db = nullptr;
+    bool testPlay = false;    // a stage given on the command line
+    bool fromEditor = false;  // started by the editor
+    int32_t fps = 60;
+    // Loads the pictures from the game folder (tests hand them in instead).
+    bool loadFiles = true;
+};
+
+// What a frame shows besides the world.
+struct cRenderFrame {
+    int32_t nTimeLeft = 0;           // whole seconds left when the stage has a time limit
+    bool bPauseMenu = false;         // the pause menu is open
+    bool bPauseFrontOnly = false;    // the project shows only the front background then
+};
+
+// One picture of a stage object: the surface, the cell and the cell's size,
+// and the size the picture is stored at (in blocks).
+struct cPictureRef {
+    DDSURFACEDATA* surface = nullptr;
+    int32_t sx = 0, sy = 0, w = 0, h = 0;
+    int32_t storedScale = 1;
+    bool Valid() const { return surface && surface->HasPixels() && w > 0 && h > 0; }
+};
+
+// The sheets the stage draws from. Setup fills them from the system
+// surfaces and the game folder; a test may fill them itself.
+struct cStagePictures {
+    DDSURFACEDATA* block = nullptr;
+    std::array<DDSURFACEDATA*, 8> chara{};        // Character1..8, as drawn
+    std::array<DDSURFACEDATA*, 8> charaMirror{};  // the same, each cell turned round
+    DDSURFACEDATA* shot = nullptr;
+    DDSURFACEDATA* shotMirror = nullptr;
+    DDSURFACEDATA* item = nullptr;
+    DDSURFACEDATA* mark = nullptr;
+    DDSURFACEDATA* word = nullptr;
+    // Dedicated pictures (Bmp_CharaExc), each with its turned twin.
+    std::vector<std::unique_ptr<DDSURFACEDATA>> dedicated, dedicatedMirror;
+    std::vector<int32_t> dedicatedSize;  // cell side in blocks
+    // Background layers, in the stage's order.
+    std::vector<DDSURFACEDATA*> background;
+    std::vector<std::unique_ptr<DDSURFACEDATA>> ownBackground;
+    // The database's picture list (640x480 each), by entry number.
+    std::vector<std::unique_ptr<DDSURFACEDATA>> picture;
+};
+
+// Where the picture of image kind/number with pattern lies; `facingRight`
+// picks the turned sheet for characters, shots and dedicated pictures.
+cPictureRef FindPicture(const cStagePictures& pics, int kind, int number, int pattern, bool facingRight);
+
+class cStageDraw {
+public:
+    cStageDraw();
+    ~cStageDraw();
+
+    bool Setup(const cStageDrawSetup& setup, cStageWorld& world);
+    // The look of a character created from an entry (placements and
+    // summons); characters made by Create already carry it.
+    void AttachLook(cCharaBase& c) const;
+    void Step(cStageWorld& world);
+    void Render(DDSURFACEDATA& back, const cStageWorld& world, const cRenderFrame& frame) const;
+
+    bool HeroDeathFinished(const cStageWorld& world) const;
+    void RebuildSight(const cStageWorld& world);
+
+    cStagePictures& Pictures() { return m_pics; }
+    const cStagePictures& Pictures() const { return m_pics; }
+
+    // The screen colour of 画面の色を変更.
+    cScreenColor screenColor;
+    // Background offsets of the layers that scroll by themselves.
+    struct cBackScroll {
+        double dx = 0, dy = 0;
+    };
+    std::vector<cBackScroll> backScroll;
+    std::vector<uint8_t> backShown;  // 背景の変更 shows and hides layers
+
+    // The sight of the hero: shape and radius in dots (range clamped).
+    int32_t SightShape() const { return m_sightShape; }
+    int32_t SightRadius() const { return m_sightRadius; }
+
+private:
+    void StepLook(cCharaBase& c, cStageWorld& world);
+    void StepGauge(cGauge& g, int32_t value, int32_t max);
+    void StepBlocks(cStageWorld& world);
+    void StepBackgrounds();
+
+    void LoadPictures(const cStageDrawSetup& setup);
+    void ReportMissing(const std::string& what) const;
+
+    void DrawBackground(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
+    void DrawBlocks(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
+    void DrawChara(DDSURFACEDATA& back, const cStageWorld& world, const cCharaBase& c) const;
+    void DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const;
+    void DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
+    void DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
+    void DrawSight(DDSURFACEDATA& back, const cStageWorld& world) const;
+    void DrawTime(DDSURFACEDATA& back, const cRenderFrame& frame) const;
+    void DrawCaption(DDSURFACEDATA& back) const;
+    void DrawScreenColor(DDSURFACEDATA& back) const;
+
+    cStageDrawSetup m_setup;
+    cStagePictures m_pics;
+    int32_t m_sightShape = 0;
+    int32_t m_sightRadius = 0;
+    // Block animations by animation number, stepped once per frame.
+    std::vector<cAnimPlayer> m_blockAnims;
+    std::vector<int32_t> m_blockPatterns;
+    mutable std::set<std::string> m_reported;
+};
+
+}  // namespace ulv
