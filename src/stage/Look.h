@@ -50,6 +50,7 @@ struct cLook {
     int16_t nImageNo = 0;
     int16_t nAnimeOfs = 0;   // added to every pattern ("ズレ")
     int16_t nAnimeSet = 0;   // entry of the animation sets
+    int16_t nBoundSet = -1;  // the set the player plays from
     cAnimPlayer anim;
     int32_t nPattern = 0;        // the pattern of this frame
     int32_t nAction = ACT_STAND;
@@ -69,6 +70,7 @@ struct cLook {
 
     cGauge hp, sp;
 
+    int32_t bDrawn = 1;  // the picture shows this frame
     int32_t nDeath = DEATH_NONE;
     int32_t nDeathWait = 0;
 

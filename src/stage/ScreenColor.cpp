@@ -1,6 +1,7 @@
 #include "stage/ScreenColor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ulv {
 
@@ -51,8 +52,10 @@ void cScreenColor::Advance()
             return;
         }
     } else {
-        const double full = nPercent * 2.55;
-        const double h = nFrames > 0 ? static_cast<double>(std::min(nProgress, nFrames)) / nFrames * full : full;
+        // Opacity: the percentage of 255 reached so far (whole numbers, so
+        // that 100 % is fully opaque).
+        const int64_t full = int64_t{nPercent} * 255;
+        const int64_t h = nFrames > 0 ? full * std::min(nProgress, nFrames) / (int64_t{nFrames} * 100) : full / 100;
         nAlpha = 255 - static_cast<int32_t>(h);
         if (nProgress >= nFrames) {
             if (bFlash) {

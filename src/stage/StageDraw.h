@@ -98,6 +98,31 @@ struct cStagePictures {
     std::vector<std::unique_ptr<DDSURFACEDATA>> picture;
 };
 
+// Cells the screen shows: 16 rows of 21 columns (one more for the part
+// of a cell that scrolls in).
+constexpr int kScreenRows = 16;
+constexpr int kScreenCols = 21;
+// The widest sight range, in half blocks: its hole covers the screen.
+constexpr int kMaxSightRange = 40;
+// Drawing passes of the layer mode, by Z order.
+constexpr int kZPasses = 8;
+// Length of a full HP or SP gauge, dots.
+constexpr int kGaugeDots = 50;
+
+// The hole of the hero's sight on the screen: the top-left corner of its
+// 2r x 2r square (the circle's bounding box). Shape 0: no mask.
+struct cSightWindow {
+    int32_t shape = 0;
+    int32_t radius = 0;
+    int32_t left = 0, top = 0;
+};
+
+// Characters to a character sheet: one row of 32-dot cells each.
+constexpr int kCharaRows = 15;
+// The digits 0..9 of the time display: 32x32 cells in this row of the
+// word picture.
+constexpr int kWordDigitsY = 160;
+
 // Where the picture of image kind/number with pattern lies; `facingRight`
 // picks the turned sheet for characters, shots and dedicated pictures.
 cPictureRef FindPicture(const cStagePictures& pics, int kind, int number, int pattern, bool facingRight);
@@ -132,19 +157,29 @@ public:
     // The sight of the hero: shape and radius in dots (range clamped).
     int32_t SightShape() const { return m_sightShape; }
     int32_t SightRadius() const { return m_sightRadius; }
+    // Where the hole of the sight lies on the screen this frame.
+    cSightWindow SightWindow(const cStageWorld& world) const;
 
 private:
     void StepLook(cCharaBase& c, cStageWorld& world);
-    void StepGauge(cGauge& g, int32_t value, int32_t max);
+    static void StepGauge(cGauge& g, int32_t value, int32_t max);
     void StepBlocks(cStageWorld& world);
     void StepBackgrounds();
+    // The animation of the character's action (standing, moving, flying,
+    // a command's animation) with the set's offsets.
+    int32_t ActionAnime(const cCharaBase& c) const;
+    void StartDeath(cCharaBase& c);
+    void EndDeathEffect(cCharaBase& c);
 
     void LoadPictures(const cStageDrawSetup& setup);
+    // Reports once each placed picture that is missing.
+    void CheckPictures(const cStageWorld& world);
     void ReportMissing(const std::string& what) const;
 
+    static int ZPass(const cCharaBase& c);
     void DrawBackground(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
-    void DrawBlocks(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
-    void DrawChara(DDSURFACEDATA& back, const cStageWorld& world, const cCharaBase& c) const;
+    void DrawBlocks(DDSURFACEDATA& back, int layer) const;
+    void DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const;
     void DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const;
     void DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
     void DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
@@ -160,6 +195,17 @@ private:
     // Block animations by animation number, stepped once per frame.
     std::vector<cAnimPlayer> m_blockAnims;
     std::vector<int32_t> m_blockPatterns;
+    // The blocks the logic pass found present and shown on the screen.
+    struct cVisibleBlock {
+        int16_t x = 0, y = 0;  // screen position
+        uint8_t layer = 0;
+        uint8_t kind = 0;
+        int16_t number = 0;
+        int16_t anime = 0;
+        uint8_t mark = 0;
+        int16_t markNo = 0;
+    };
+    std::vector<cVisibleBlock> m_blocks;
     mutable std::set<std::string> m_reported;
 };
 
