@@ -117,6 +117,29 @@ void RenderStage(benchmark::State& state, int backEnd, int bpp)
     DDRelease();
 }
 
+// The logic pass alone on the same stage (no display needed).
+void StepStage(benchmark::State& state)
+{
+    const cEdStage stage = BenchStage();
+    cDatabase db;
+    cStageWorld world;
+    world.SetStage(stage);
+    world.PlaceCharas(stage);
+    cStageDraw draw;
+    cStageDrawSetup setup;
+    setup.stage = &stage;
+    setup.db = &db;
+    setup.loadFiles = false;
+    draw.Setup(setup, world);
+    int n = 0;
+    for (auto _ : state) {
+        world.sx.dPos += (n++ % 64) < 32 ? 1.5 : -1.5;
+        draw.Step(world);
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(StepStage)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RenderStage, dd8, BACKEND_DIRECTDRAW, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RenderStage, dd16, BACKEND_DIRECTDRAW, 16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RenderStage, dd32, BACKEND_DIRECTDRAW, 32)->Unit(benchmark::kMicrosecond);

@@ -42,7 +42,6 @@ cStageDraw::~cStageDraw() = default;
 bool cStageDraw::Setup(const cStageDrawSetup& setup, cStageWorld& world)
 {
     m_setup = setup;
-    m_reported.clear();
     if (!setup.stage || !setup.db) {
         Report("stage drawing set up without a stage or a database");
         return false;

@@ -28,7 +28,9 @@
 // A command that changes the hero's sight calls RebuildSight(world).
 //
 // Items and shots have no runtime objects yet: Render's passes leave their
-// place (DrawItems, DrawShots) in the order they will take.
+// place (DrawItems, DrawShots) in the order they will take. Pictures,
+// effects, the screen effect and the status window draw through fnDrawAt
+// at their places (DRAW_AT_*).
 #pragma once
 
 #include "gfx/Surface.h"
@@ -37,6 +39,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,6 +62,16 @@ struct cStageDrawSetup {
     int32_t fps = 60;
     // Loads the pictures from the game folder (tests hand them in instead).
     bool loadFiles = true;
+};
+
+// Places in the composition where the objects of the presentation commands
+// (pictures, effects), the screen effect and the status window draw.
+enum : int {
+    DRAW_AT_BACK_PICTURES = 0,   // over the back background, under the blocks
+    DRAW_AT_FRONT_PICTURES = 1,  // over the sight mask
+    DRAW_AT_EFFECTS = 2,         // running effects and the scene's character effects
+    DRAW_AT_SCREEN_EFFECT = 3,   // the screen effect, over the whole stage
+    DRAW_AT_STATUS = 4,          // the status window, under the time
 };
 
 // What a frame shows besides the world.
@@ -145,6 +158,10 @@ public:
     cStagePictures& Pictures() { return m_pics; }
     const cStagePictures& Pictures() const { return m_pics; }
 
+    // Drawing of the objects that live elsewhere, called at each place of
+    // the composition in turn. Like Render it must change nothing.
+    std::function<void(DDSURFACEDATA& back, int place)> fnDrawAt;
+
     // The screen colour of 画面の色を変更.
     cScreenColor screenColor;
     // Background offsets of the layers that scroll by themselves.
@@ -172,6 +189,8 @@ private:
     void EndDeathEffect(cCharaBase& c);
 
     void LoadPictures(const cStageDrawSetup& setup);
+    // Dedicated pictures and the picture list, once per database.
+    void LoadDatabasePictures(const cDatabase& db);
     // Reports once each placed picture that is missing.
     void CheckPictures(const cStageWorld& world);
     void ReportMissing(const std::string& what) const;
@@ -190,6 +209,7 @@ private:
 
     cStageDrawSetup m_setup;
     cStagePictures m_pics;
+    const cDatabase* m_loadedDb = nullptr;
     int32_t m_sightShape = 0;
     int32_t m_sightRadius = 0;
     // Block animations by animation number, stepped once per frame.

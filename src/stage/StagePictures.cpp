@@ -101,6 +101,28 @@ void cStageDraw::LoadPictures(const cStageDrawSetup& setup)
     p.word = SystemSurface(kWordSheet);
 
     const cDatabase& db = *setup.db;
+    // The database's pictures stay loaded from stage to stage.
+    if (m_loadedDb != setup.db) {
+        LoadDatabasePictures(db);
+        m_loadedDb = setup.db;
+    }
+
+    // Background layers: a picture each unless the layer is a plain fill.
+    p.background.clear();
+    p.ownBackground.clear();
+    for (const cEdBackground& b : setup.stage->vBackground) {
+        auto sd = std::make_unique<DDSURFACEDATA>();
+        if (!b.bFill && !b.strImage.empty() &&
+            DDCreateSurfaceFromFile(sd.get(), b.strImage, 1, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != SURFACE_OK)
+            ReportMissing(Format("背景 %s 読み込み失敗！", Cp932ToUtf8(b.strImage).c_str()));
+        p.background.push_back(sd.get());
+        p.ownBackground.push_back(std::move(sd));
+    }
+}
+
+void cStageDraw::LoadDatabasePictures(const cDatabase& db)
+{
+    cStagePictures& p = m_pics;
     // Dedicated pictures: the picture and its turned twin, in cells of
     // 32 dots or of their own size.
     p.dedicated.clear();
@@ -130,18 +152,6 @@ void cStageDraw::LoadPictures(const cStageDrawSetup& setup)
             DDCreateSurfaceFromFile(sd.get(), e.strFile, 1, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != SURFACE_OK)
             ReportMissing(Format("ピクチャー %s 読み込み失敗！", Cp932ToUtf8(e.strFile).c_str()));
         p.picture.push_back(std::move(sd));
-    }
-
-    // Background layers: a picture each unless the layer is a plain fill.
-    p.background.clear();
-    p.ownBackground.clear();
-    for (const cEdBackground& b : setup.stage->vBackground) {
-        auto sd = std::make_unique<DDSURFACEDATA>();
-        if (!b.bFill && !b.strImage.empty() &&
-            DDCreateSurfaceFromFile(sd.get(), b.strImage, 1, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != SURFACE_OK)
-            ReportMissing(Format("背景 %s 読み込み失敗！", Cp932ToUtf8(b.strImage).c_str()));
-        p.background.push_back(sd.get());
-        p.ownBackground.push_back(std::move(sd));
     }
 }
 

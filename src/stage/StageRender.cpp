@@ -56,12 +56,15 @@ void DrawCell(DDSURFACEDATA& back, const cPictureRef& pic, int x, int y, int w, 
 void cStageDraw::Render(DDSURFACEDATA& back, const cStageWorld& world, const cRenderFrame& frame) const
 {
     if (!m_setup.stage) return;
+    auto drawAt = [&](int place) {
+        if (fnDrawAt) fnDrawAt(back, place);
+    };
     PalNumToRGB(&back, 0, 0, kScreenW, kScreenH, kBlack);
     DrawBackground(back, world, 0);
     if (frame.bPauseMenu && frame.bPauseFrontOnly) {
         DrawBackground(back, world, 1);
     } else {
-        // Pictures of the back layer come with the picture commands.
+        drawAt(DRAW_AT_BACK_PICTURES);
         DrawBlocks(back, 0);
 
         // Marks lie above every character: their sheet is deferred.
@@ -83,10 +86,11 @@ void cStageDraw::Render(DDSURFACEDATA& back, const cStageWorld& world, const cRe
         DrawBackground(back, world, 1);
         if (hero && hero->look.bDrawn && !hero->look.bHidden) DrawGauges(back, *hero);
         DrawSight(back, world);
-        // Pictures of the front layer, running effects and the screen
-        // effect come with the presentation commands.
+        drawAt(DRAW_AT_FRONT_PICTURES);
     }
-    // The status window comes with the status display.
+    drawAt(DRAW_AT_EFFECTS);
+    drawAt(DRAW_AT_SCREEN_EFFECT);
+    drawAt(DRAW_AT_STATUS);
     DrawTime(back, frame);
     DrawCaption(back);
     DrawScreenColor(back);

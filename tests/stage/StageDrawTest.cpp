@@ -465,6 +465,25 @@ TEST_F(StageDrawTest, NothingIsVisitedOutsideTheMapWhateverTheScroll)
     SUCCEED();
 }
 
+TEST_F(StageDrawTest, PicturesEffectsAndTheStatusDrawAtTheirPlacesAndThePauseShowsOnlyTheBackgrounds)
+{
+    Build();
+    std::vector<int> places;
+    draw.fnDrawAt = [&](DDSURFACEDATA&, int place) { places.push_back(place); };
+    Frame();
+    EXPECT_EQ(places, (std::vector<int>{DRAW_AT_BACK_PICTURES, DRAW_AT_FRONT_PICTURES, DRAW_AT_EFFECTS,
+                                        DRAW_AT_SCREEN_EFFECT, DRAW_AT_STATUS}));
+    EXPECT_EQ(ScreenAt(HeroCx(), HeroCy()), PalRgb(kHeroColour));
+
+    places.clear();
+    cRenderFrame paused;
+    paused.bPauseMenu = true;
+    paused.bPauseFrontOnly = true;
+    draw.Render(Display().backBuffer, world, paused);
+    EXPECT_EQ(places, (std::vector<int>{DRAW_AT_EFFECTS, DRAW_AT_SCREEN_EFFECT, DRAW_AT_STATUS}));
+    EXPECT_EQ(ScreenAt(HeroCx(), HeroCy()), PalRgb(16)) << "the stage objects are not drawn";
+}
+
 TEST_F(StageDrawTest, AScreenColourCoversTheFrameAtItsStrength)
 {
     Build();
