@@ -51,6 +51,7 @@ struct cLook {
     int16_t nAnimeOfs = 0;   // added to every pattern ("ズレ")
     int16_t nAnimeSet = 0;   // entry of the animation sets
     int16_t nBoundSet = -1;  // the set the player plays from
+    uint8_t bAttached = 0;   // readied by the stage drawing
     cAnimPlayer anim;
     int32_t nPattern = 0;        // the pattern of this frame
     int32_t nAction = ACT_STAND;

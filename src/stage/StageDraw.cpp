@@ -88,9 +88,8 @@ void cStageDraw::CheckPictures(const cStageWorld& world)
         check(world.charas[i].look.nImageKind, world.charas[i].look.nImageNo, "character");
 }
 
-void cStageDraw::AttachLook(cCharaBase& c) const
+void cStageDraw::BindAnimeSet(cLook& l) const
 {
-    cLook& l = c.look;
     const cDbAnimeSet* set = m_setup.db ? AnimeSetOf(*m_setup.db, l.nAnimeSet) : nullptr;
     if (set)
         l.anim.SetList(std::span<const cDbAnime>(set->vAnime.data(), set->vAnime.size()));
@@ -98,12 +97,23 @@ void cStageDraw::AttachLook(cCharaBase& c) const
         l.anim.SetList({});
     l.nBoundSet = l.nAnimeSet;
     l.nPattern = l.anim.Pattern();
+}
+
+void cStageDraw::AttachLook(cCharaBase& c) const
+{
+    cLook& l = c.look;
+    l.bAttached = 1;
+    BindAnimeSet(l);
     l.hp.nLastValue = c.nHp;
     l.hp.nLastMax = c.nMaxHp;
     l.hp.nLength = GaugeLength(c.nHp, c.nMaxHp);
     l.sp.nLastValue = c.nStatus[STATUS_SP];
     l.sp.nLastMax = c.nStatus[STATUS_MAXSP];
     l.sp.nLength = GaugeLength(l.sp.nLastValue, l.sp.nLastMax);
+    // A character comes onto the stage through its appearance effect.
+    const cDatabase* db = m_setup.db;
+    if (db && l.nAppearEffect != 0 && db->vCharaEffect.InRange(l.nAppearEffect))
+        l.effect.Start(l.nAppearEffect, &db->vCharaEffect[size_t(l.nAppearEffect)], EFFECT_FORWARD, false);
 }
 
 void cStageDraw::RebuildSight(const cStageWorld& world)
@@ -250,7 +260,10 @@ void cStageDraw::EndDeathEffect(cCharaBase& c)
 void cStageDraw::StepLook(cCharaBase& c, cStageWorld& world)
 {
     cLook& l = c.look;
-    if (l.nBoundSet != l.nAnimeSet) AttachLook(c);
+    if (!l.bAttached)
+        AttachLook(c);
+    else if (l.nBoundSet != l.nAnimeSet)
+        BindAnimeSet(l);
 
     if (c.bDead && l.nDeath == DEATH_NONE) StartDeath(c);
 

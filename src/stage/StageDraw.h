@@ -146,8 +146,9 @@ public:
     ~cStageDraw();
 
     bool Setup(const cStageDrawSetup& setup, cStageWorld& world);
-    // The look of a character created from an entry (placements and
-    // summons); characters made by Create already carry it.
+    // Readies the look of a character that came onto the stage after Setup
+    // (summons): its animation set, gauges and appearance effect. Create
+    // has already copied the entry's picture settings into the look.
     void AttachLook(cCharaBase& c) const;
     void Step(cStageWorld& world);
     void Render(DDSURFACEDATA& back, const cStageWorld& world, const cRenderFrame& frame) const;
@@ -178,6 +179,7 @@ public:
     cSightWindow SightWindow(const cStageWorld& world) const;
 
 private:
+    void BindAnimeSet(cLook& l) const;
     void StepLook(cCharaBase& c, cStageWorld& world);
     static void StepGauge(cGauge& g, int32_t value, int32_t max);
     void StepBlocks(cStageWorld& world);

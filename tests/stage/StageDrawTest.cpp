@@ -371,6 +371,25 @@ TEST_F(StageDrawTest, DeathAnimationsEndAndRemoveTheDeadOnlyInTheLogicPass)
     EXPECT_FALSE(Hero().bRemoved) << "the play scene handles the hero's death";
 }
 
+TEST_F(StageDrawTest, ACharacterSummonedAfterSetUpIsReadiedByTheLogicPass)
+{
+    cDbCharaEffect none, blink;
+    blink.nKind = CEFF_BLINK;
+    blink.nParam[0] = 5;
+    blink.nParam[1] = 2;
+    db.vCharaEffect = {none, blink};
+    Build();
+    cEdChara e = Chara(1, 22, 10, 2);
+    e.nAppearEffectNo = 1;
+    auto c = std::make_unique<cChara>(world);
+    c->Create(world.serials.Next(), e, 22 * 32 + 336, 10 * 32 + 336);
+    cChara& summoned = world.charas.Add(std::move(c));
+    Frame();
+    EXPECT_EQ(summoned.look.effect.nEffect, 1) << "it appears through its appearance effect";
+    EXPECT_EQ(summoned.look.shot.nKind, CEFF_BLINK);
+    EXPECT_EQ(summoned.look.hp.nShow, 0) << "coming onto the stage is no change of HP";
+}
+
 // Everything the game can observe, and the drawing's own logic state.
 std::vector<double> Observable(cStageWorld& w, const cStageDraw& d)
 {
