@@ -121,10 +121,10 @@ public:
 
     int32_t nHp = 10, nMaxHp = 10;
     int32_t nStatus[15] = {};
+    cLook look;  // how it is drawn (kept by the stage drawing)
 
     cFlowSet flows;
     cCharaVars vars;
-    cLook look;  // how it is drawn (kept by the stage drawing)
 
     // Builds the character from an entry with its centre at (cx, cy).
     void Create(int32_t serial, const cEdChara& e, double cx, double cy);

@@ -1,31 +1,48 @@
 // The stage drawing of the play scene, in two passes.
 //
+// What it needs: the stage record, the world (map, scroll axes, hero and
+// characters, each carrying its cLook), the database, the system pictures
+// loaded at start-up (blocks 2, characters 4..19, shots 20/21, items 40,
+// marks 43, words 51), the system texts and fonts for the caption, whether
+// this is a test play from the command line or a start by the editor, and
+// the stage's frame rate (the hero's death waits one second of it).
+//
 // How the play scene uses it:
 //   1. Set-up, once per SetStage, after the world holds the map, the hero and
 //      the placed characters:
-//          cStageDrawSetup s{&stage, &Database(), testPlay, fromEditor, fps};
+//          cStageDrawSetup s;
+//          s.stage = &stage; s.db = &Database();
+//          s.testPlay = ...; s.fromEditor = ...; s.fps = stage.nFps;
 //          draw.Setup(s, world);
 //      Setup loads every picture the stage needs (block, character, item,
 //      shot and dedicated pictures by image kind and number, the background
-//      layers, the pictures of the database's picture list), binds every
-//      character's look to its animation set and builds the hero's sight.
-//      A picture that cannot be loaded is reported once and drawn as
-//      nothing; Setup never fails because of a picture.
+//      layers, the pictures of the database's picture list), readies every
+//      character's look (animation set, gauges, appearance effect) and
+//      builds the hero's sight. A picture that cannot be loaded is reported
+//      once and drawn as nothing; Setup never fails because of a picture.
+//      Characters summoned later are readied by the next Step by
+//      themselves (or at once with AttachLook).
 //   2. Step(world), once per play frame after the sub-steps, also headless
 //      and in fast mode. It is the logic the drawing used to carry: the
-//      animation players, character effects and death animations (a dead
-//      computer character is marked removed when its death animation is
-//      over; the play scene sweeps it), image rectangles, the blocks'
-//      appearance latches, the gauge counters, background scrolling and the
-//      screen colour. Not called while the game stands still (pause menu,
-//      message waits): then Render shows the frame as it stands.
-//      HeroDeathFinished() tells the play scene when to go on with the
-//      hero's death handling.
+//      animation players, character effects and death animations, image
+//      rectangles, the blocks' appearance latches, the gauge counters,
+//      background scrolling and the screen colour. A character whose bDead
+//      is set plays its death effect; when it is over a computer character
+//      is marked removed (keep dead characters in the list until then; the
+//      play scene sweeps them) and HeroDeathFinished() turns true for the
+//      hero one second after its effect, when the play scene goes on with
+//      the hero's death handling. Not called while the game stands still
+//      (pause menu, message waits): Render then shows the frame as it
+//      stands.
 //   3. Render(back, world, frame), whenever a window shows the frame. It
 //      reads the world and this object and writes only pixels of `back`:
 //      nothing the game can observe changes, so a headless run that never
 //      renders plays the same game.
-// A command that changes the hero's sight calls RebuildSight(world).
+// The play scene and the commands set in each character's look: bInactive
+// (outside activation), bHidden (hidden by a command), nRequestAnime (an
+// animation a command asks for), nInvincible (frames of invincibility), and
+// start character effects with look.effect.Start. A command that changes
+// the hero's sight calls RebuildSight(world).
 //
 // Items and shots have no runtime objects yet: Render's passes leave their
 // place (DrawItems, DrawShots) in the order they will take. Pictures,
