@@ -301,6 +301,9 @@ bool Draw(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, in
     cDisplayContext& d = Display();
     if (!dst->HasPixels() || !src->HasPixels()) return false;
     if ((dst->fmt == PixFmt::I8) != (src->fmt == PixFmt::I8)) return false;
+    // DirectDraw copies pixels as they are: a surface left in another
+    // format (made before the display changed depth) draws nothing.
+    if (!d.IsD3D() && BytesPerPixel(dst->fmt) != BytesPerPixel(src->fmt)) return false;
     bool quad = d.IsD3D() && DDIsRenderTarget(dst) && src->d3dType != DTMEMORYTYPE_SYSTEM;
     if (!d.IsD3D() && (sw < 0 || sh < 0)) return true;  // DirectDraw cannot mirror: nothing to draw
     // Stretched copies sample at pixel centres, as a textured quad does; the

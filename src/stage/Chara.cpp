@@ -54,6 +54,7 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nStatus[STATUS_SCORE] = e.nScore;
     bDirFixed = e.bDirFixed != 0;
     vx = vy = ax = ay = kbx = kby = kbyPrev = 0;
+    look.FromEntry(e);
     SetCenterX(cx);
     SetCenterY(cy);
     dPlaceX = cx;

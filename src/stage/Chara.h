@@ -8,6 +8,7 @@
 
 #include "behaviour/FlowHost.h"
 #include "stage/Activation.h"
+#include "stage/Look.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -143,6 +144,7 @@ public:
 
     int32_t nHp = 10, nMaxHp = 10;
     int32_t nStatus[15] = {};
+    cLook look;  // how it is drawn (kept by the stage drawing)
 
     cFlowSet flows;
     cCharaVars vars;

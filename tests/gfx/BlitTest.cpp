@@ -326,5 +326,15 @@ TEST(Blit, SourceWithoutPixelsDrawsNothing)
     }
 }
 
+TEST(Blit, ASurfaceLeftInAnotherDepthDrawsNothingUnderDirectDraw)
+{
+    test::StartDisplay({BACKEND_DIRECTDRAW, 32, "dd32"});
+    DDSURFACEDATA sprite;
+    MakeSprite(sprite);
+    test::StartDisplay({BACKEND_DIRECTDRAW, 16, "dd16"});
+    EXPECT_FALSE(DDBlt(&Display().backBuffer, 0, 0, 16, 8, &sprite, 0, 0, kKeyed));
+    EXPECT_EQ(test::At5(1, 0), test::Pal5(1));
+}
+
 }  // namespace
 }  // namespace ulv

@@ -1,0 +1,305 @@
+// The stage drawing's render pass: the composition of one frame from the
+// world and the state the logic pass left. It writes pixels and nothing
+// else.
+#include "stage/StageDraw.h"
+
+#include "data/Database.h"
+#include "data/Stage.h"
+#include "data/SystemData.h"
+#include "gfx/Blit.h"
+#include "gfx/Display.h"
+#include "gfx/Font.h"
+#include "gfx/Surfaces.h"
+#include "stage/SimMath.h"
+#include "stage/StageWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ulv {
+
+namespace {
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 480;
+constexpr int kMarksPerRow = 15;
+constexpr uint32_t kBlack = 16;
+// Gauge colours: the empty part, HP, SP and the part still draining.
+constexpr uint32_t kGaugeBack = 16;
+constexpr uint32_t kGaugeHp = 90;
+constexpr uint32_t kGaugeSp = 154;
+constexpr uint32_t kGaugeDrain = 26;
+constexpr int kCaptionY = 456;
+constexpr int kTextTestPlay = 27;
+constexpr int kTextEditor = 26;
+
+int Layer01(int32_t v) { return v != 0 ? 1 : 0; }
+
+bool OnScreenRect(int x, int y, int w, int h)
+{
+    return x < kScreenW && y < kScreenH && x + w > 0 && y + h > 0;
+}
+
+// A picture of a cell drawn at w x h (stretched when its cell is another
+// size), the transparent colour left out.
+void DrawCell(DDSURFACEDATA& back, const cPictureRef& pic, int x, int y, int w, int h)
+{
+    if (!pic.Valid() || w <= 0 || h <= 0) return;
+    if (w == pic.w && h == pic.h)
+        DDBlt(&back, x, y, w, h, pic.surface, pic.sx, pic.sy, 1);
+    else
+        DDBltStretch(&back, x, y, w, h, pic.surface, pic.sx, pic.sy, pic.w, pic.h, 1);
+}
+
+}  // namespace
+
+void cStageDraw::Render(DDSURFACEDATA& back, const cStageWorld& world, const cRenderFrame& frame) const
+{
+    if (!m_setup.stage) return;
+    auto drawAt = [&](int place) {
+        if (fnDrawAt) fnDrawAt(back, place);
+    };
+    PalNumToRGB(&back, 0, 0, kScreenW, kScreenH, kBlack);
+    DrawBackground(back, world, 0);
+    if (frame.bPauseMenu && frame.bPauseFrontOnly) {
+        DrawBackground(back, world, 1);
+    } else {
+        drawAt(DRAW_AT_BACK_PICTURES);
+        DrawBlocks(back, 0);
+
+        // Marks lie above every character: their sheet is deferred.
+        DDBeginBatch(true);
+        if (m_pics.mark) DDBatchDefer(m_pics.mark);
+        const cHero* hero = world.heroes.empty() ? nullptr : world.heroes.front().get();
+        const bool layered = m_setup.stage->bLayerMode != 0;
+        for (int pass = 0; pass < (layered ? kZPasses : 1); ++pass) {
+            auto inPass = [&](const cCharaBase& c) { return !layered || ZPass(c) == pass; };
+            if (hero && inPass(*hero)) DrawChara(back, *hero);
+            DrawItems(back, world, layered ? pass : -1);
+            for (size_t i = 0; i < world.charas.Size(); ++i)
+                if (inPass(world.charas[i])) DrawChara(back, world.charas[i]);
+            DrawShots(back, world, layered ? pass : -1);
+        }
+        DDEndBatch();
+
+        DrawBlocks(back, 1);
+        DrawBackground(back, world, 1);
+        if (hero && hero->look.bDrawn && !hero->look.bHidden) DrawGauges(back, *hero);
+        DrawSight(back, world);
+        drawAt(DRAW_AT_FRONT_PICTURES);
+    }
+    drawAt(DRAW_AT_EFFECTS);
+    drawAt(DRAW_AT_SCREEN_EFFECT);
+    drawAt(DRAW_AT_STATUS);
+    DrawTime(back, frame);
+    DrawCaption(back);
+    DrawScreenColor(back);
+}
+
+int cStageDraw::ZPass(const cCharaBase& c)
+{
+    return std::clamp(c.nStatus[STATUS_Z], 0, kZPasses - 1);
+}
+
+void cStageDraw::DrawBackground(DDSURFACEDATA& back, const cStageWorld& world, int layer) const
+{
+    const auto& layers = m_setup.stage->vBackground;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const cEdBackground& b = layers[i];
+        if (Layer01(b.nLayer) != layer || i >= backShown.size() || !backShown[i]) continue;
+        if (b.bFill) {
+            PalNumToRGB(&back, 0, 0, kScreenW, kScreenH, static_cast<uint32_t>(std::clamp(b.nFillColor, 0, 255)));
+            continue;
+        }
+        DDSURFACEDATA* sd = i < m_pics.background.size() ? m_pics.background[i] : nullptr;
+        if (!sd || !sd->HasPixels()) continue;
+        // The offset: by itself for a layer that scrolls alone, else the
+        // scroll position times the layer's factor; the picture is tiled.
+        const double fx = b.bAutoX ? backScroll[i].dx : world.sx.dPos * b.dSpeedX;
+        const double fy = b.bAutoY ? backScroll[i].dy : world.sy.dPos * b.dSpeedY;
+        const int ox = ToInt(std::fmod(std::isfinite(fx) ? fx : 0, sd->width));
+        const int oy = ToInt(std::fmod(std::isfinite(fy) ? fy : 0, sd->height));
+        const int x0 = -(ox < 0 ? ox + sd->width : ox);
+        const int y0 = -(oy < 0 ? oy + sd->height : oy);
+        for (int y = y0; y < kScreenH; y += sd->height)
+            for (int x = x0; x < kScreenW; x += sd->width) DDBlt(&back, x, y, sd->width, sd->height, sd, 0, 0, 1);
+    }
+}
+
+void cStageDraw::DrawBlocks(DDSURFACEDATA& back, int layer) const
+{
+    for (const cVisibleBlock& b : m_blocks) {
+        if (b.layer != layer) continue;
+        int pattern = 0;
+        if (b.anime > 0 && static_cast<size_t>(b.anime) < m_blockPatterns.size())
+            pattern = std::max(m_blockPatterns[size_t(b.anime)], 0);
+        const cPictureRef pic = FindPicture(m_pics, b.kind, b.number, pattern, false);
+        if (pic.Valid()) DDBlt(&back, b.x, b.y, 32, 32, pic.surface, pic.sx, pic.sy, 1);
+        if (b.mark == 1 && b.markNo >= 0 && m_pics.mark)
+            DDBlt(&back, b.x, b.y, 32, 32, m_pics.mark, (b.markNo % kMarksPerRow) * 32, (b.markNo / kMarksPerRow) * 32,
+                  1);
+    }
+}
+
+void cStageDraw::DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const
+{
+    const cLook& l = c.look;
+    if (c.bRemoved && l.nDeath != DEATH_DONE) return;
+    // Hidden or inactive: only the effects attached to it would draw.
+    if (!l.bDrawn || l.bHidden || l.bInactive) return;
+    const int x = l.nImgX, y = l.nImgY, w = l.nImgW, h = l.nImgH;
+    if (!OnScreenRect(x, y, w, h)) return;
+
+    const int32_t pattern = std::max(l.nPattern, 0) + l.nAnimeOfs;
+    const cPictureRef pic = FindPicture(m_pics, l.nImageKind, l.nImageNo, pattern, c.nDir == 1);
+    const int scale = std::max(c.nScale, 1);
+    const cEffectShot& s = l.shot;
+    switch (s.nKind) {
+    case CEFF_BLINK:
+        if (s.nToggle == 1) DrawCell(back, pic, x, y, w, h);
+        break;
+    case CEFF_HALF:
+        if (s.nToggle == 0 && pic.Valid())
+            DDBltStretchBlend(&back, x, y, w, h, pic.surface, pic.sx, pic.sy, pic.w, pic.h, 1, 0x80FFFFFFu, 4);
+        break;
+    case CEFF_GROW: {
+        // Grows by the value beyond 32 dots, about its centre.
+        int e = ToInt(s.dValue - 32);
+        if (pic.storedScale != scale) e = ToInt((s.dValue - 32) * scale) / 2;
+        DrawCell(back, pic, x - e / 2, y - e / 2, w + e, h + e);
+        break;
+    }
+    default:
+        // The other kinds draw the plain picture while their time runs.
+        DrawCell(back, pic, x, y, w, h);
+        break;
+    }
+
+    if (l.bMark && m_pics.mark) {
+        const int m = c.nStatus[STATUS_MARK];
+        if (m >= 0) {
+            cPictureRef mark{m_pics.mark, (m % kMarksPerRow) * 32, (m / kMarksPerRow) * 32, 32, 32, 1};
+            DrawCell(back, mark, x, y, 32 * scale, 32 * scale);
+        }
+    }
+    if (!c.IsHero()) DrawGauges(back, c);
+}
+
+void cStageDraw::DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const
+{
+    const cLook& l = c.look;
+    const int cx = l.nImgX + l.nImgW / 2 - kGaugeDots / 2;
+    auto bar = [&](const cGauge& g, int y, uint32_t colour) {
+        if (g.nShow <= 0) return;
+        PalNumToRGB(&back, cx, y, kGaugeDots, 3, kGaugeBack);
+        PalNumToRGB(&back, cx, y, g.nLength, 3, colour);
+        // A loss still draining shows beyond the value, a gain eats into it.
+        const int pending = ToInt(g.dPending);
+        if (pending > 0) PalNumToRGB(&back, cx + g.nLength, y, std::min(pending, kGaugeDots - g.nLength), 3, kGaugeDrain);
+        if (pending < 0) PalNumToRGB(&back, cx + std::max(g.nLength + pending, 0), y, -pending, 3, kGaugeBack);
+    };
+    bar(l.hp, l.nImgY - 8, kGaugeHp);
+    bar(l.sp, l.nImgY - 4, kGaugeSp);
+}
+
+void cStageDraw::DrawItems(DDSURFACEDATA&, const cStageWorld&, int) const
+{
+    // Items have no runtime objects yet; they take this place in the pass.
+}
+
+void cStageDraw::DrawShots(DDSURFACEDATA&, const cStageWorld&, int) const
+{
+    // Shots have no runtime objects yet; they take this place in the pass.
+}
+
+cSightWindow cStageDraw::SightWindow(const cStageWorld& world) const
+{
+    cSightWindow s;
+    const cHero* h = world.heroes.empty() ? nullptr : world.heroes.front().get();
+    if (!h || m_sightShape == 0) return s;
+    s.shape = m_sightShape;
+    const int a = m_sightRadius;
+    const int mw = 1280 + 2 * a, mh = 960 + 2 * a;
+    const cLook& l = h->look;
+    // The window onto the mask puts the hole's centre on the hero's centre;
+    // the forward shapes move it ahead until its back edge meets the hero's.
+    int x = mw / 2 - l.nImgW / 2 - l.nImgX;
+    const int y0 = mh / 2 - l.nImgH / 2 - l.nImgY;
+    if (s.shape == 2 || s.shape == 4) x += (h->nDir == 1 ? 1 : -1) * (l.nImgW / 2 - a);
+    x = std::clamp(x, 0, mw - kScreenW);
+    const int y = std::clamp(y0, 0, mh - kScreenH);
+    s.radius = a;
+    s.left = mw / 2 - a - x;
+    s.top = mh / 2 - a - y;
+    return s;
+}
+
+void cStageDraw::DrawSight(DDSURFACEDATA& back, const cStageWorld& world) const
+{
+    const cSightWindow s = SightWindow(world);
+    if (s.shape == 0) return;
+    const int a = s.radius;
+    if (a == 0) {
+        PalNumToRGB(&back, 0, 0, kScreenW, kScreenH, kBlack);
+        return;
+    }
+    const bool circle = s.shape == 1 || s.shape == 2;
+    // Above and below the hole, then each row beside its span.
+    PalNumToRGB(&back, 0, 0, kScreenW, std::clamp(s.top, 0, kScreenH), kBlack);
+    const int bottom = s.top + 2 * a;
+    if (bottom < kScreenH) PalNumToRGB(&back, 0, std::max(bottom, 0), kScreenW, kScreenH - std::max(bottom, 0), kBlack);
+    for (int row = std::max(s.top, 0); row < std::min(bottom, kScreenH); ++row) {
+        int from = s.left, to = s.left + 2 * a;
+        if (circle) {
+            // The cells of the 2a x 2a brush whose centres lie in the circle.
+            const double dy = row - s.top - a + 0.5;
+            const double half = std::sqrt(std::max(0.0, double(a) * a - dy * dy));
+            const int span = ToInt(std::floor(half + 0.5));
+            from = s.left + a - span;
+            to = s.left + a + span;
+        }
+        if (from > 0) PalNumToRGB(&back, 0, row, std::min(from, kScreenW), 1, kBlack);
+        if (to < kScreenW) PalNumToRGB(&back, std::max(to, 0), row, kScreenW - std::max(to, 0), 1, kBlack);
+    }
+}
+
+void cStageDraw::DrawTime(DDSURFACEDATA& back, const cRenderFrame& frame) const
+{
+    if (!m_setup.stage->bTimeLimit || !m_pics.word) return;
+    const int left = std::clamp(frame.nTimeLeft, 0, 999);
+    DrawNumber(&back, 272, 24, 32, 32, m_pics.word, 0, kWordDigitsY, 1, left, 3, false);
+}
+
+void cStageDraw::DrawCaption(DDSURFACEDATA& back) const
+{
+    const int n = m_setup.testPlay ? kTextTestPlay : m_setup.fromEditor ? kTextEditor : -1;
+    const auto& texts = SystemData().vSysText;
+    if (n < 0 || !texts.InRange(n) || texts[size_t(n)].empty()) return;
+    cFont& font = SystemFont(1);
+    int w = 0, h = 0;
+    FontMeasure(font, texts[size_t(n)], w, h);
+    FontDraw(font, &back, (kScreenW - w) / 2, kCaptionY, texts[size_t(n)]);
+}
+
+void cStageDraw::DrawScreenColor(DDSURFACEDATA& back) const
+{
+    const cScreenColor& sc = screenColor;
+    if (!sc.bShown || sc.nAlpha >= 255) return;
+    DDSURFACEDATA* dst = DDTarget(&back);
+    // 256-colour screens tint the palette instead; that comes with the
+    // palette effects.
+    if (!dst || !dst->HasPixels() || dst->fmt == PixFmt::I8) return;
+    const uint32_t keep = static_cast<uint32_t>(std::clamp(sc.nAlpha, 0, 255));
+    const uint32_t add = 255 - keep;
+    const uint32_t r = sc.nRed * add, g = sc.nGreen * add, b = sc.nBlue * add;
+    for (int y = 0; y < dst->height; ++y)
+        for (int x = 0; x < dst->width; ++x) {
+            const uint32_t p = ToArgb(dst->Get(x, y), dst->fmt, Display().palette.data());
+            const uint32_t nr = (((p >> 16) & 0xFF) * keep + r) / 255;
+            const uint32_t ng = (((p >> 8) & 0xFF) * keep + g) / 255;
+            const uint32_t nb = ((p & 0xFF) * keep + b) / 255;
+            dst->Set(x, y, FromArgb(0xFF000000u | nr << 16 | ng << 8 | nb, dst->fmt));
+        }
+}
+
+}  // namespace ulv
