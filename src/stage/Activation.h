@@ -23,7 +23,6 @@ struct cActivation {
     int32_t nActGroup = -1;   // activation group 0..59, -1 none
     int32_t nDeathEffectNo = 0;
 
-    int32_t bActive = 1;
     int32_t bInRange = 1;
     int32_t bActing = 0;     // acts in this sub-step
     int32_t bHasActed = 0;

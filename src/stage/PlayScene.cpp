@@ -4,6 +4,7 @@
 #include "app/Report.h"
 #include "app/SceneManager.h"
 #include "audio/SoundTable.h"
+#include "data/Database.h"
 #include "data/Palette.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
@@ -213,6 +214,15 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
         rec.vHero[0].nCarrySP = world.Hero()->nStatus[STATUS_SP];
     }
 
+    // 9: the pictures of the stage and the looks of its characters.
+    cStageDrawSetup drawSetup;
+    drawSetup.stage = &stage;
+    drawSetup.db = &Database();
+    drawSetup.testPlay = IsTestPlay();
+    drawSetup.fromEditor = Process().bStartedByEditor;
+    drawSetup.fps = m_manager.nFps;
+    draw.Setup(drawSetup, world);
+
     // 10: the stage variables.
     vars.ClearStage();
     std::fill(vStepFlag.begin(), vStepFlag.end(), 0);
@@ -303,7 +313,7 @@ void cPlayScene::RunStartFlows()
     for (size_t i = 0; i < world.charas.Size(); ++i) {
         cChara& c = world.charas[i];
         if (c.bRemoved) continue;
-        if (!flowsFirst && !c.act.bActive) continue;
+        if (!flowsFirst && !c.bActive) continue;
         start(c);
     }
     world.charas.Sweep();
@@ -331,8 +341,11 @@ void cPlayScene::RollBack(bool full)
 void cPlayScene::DrawStage()
 {
     if (Process().bHeadless) return;
-    cDisplayContext& d = Display();
-    PalNumToRGB(&d.backBuffer, 0, 0, d.backBuffer.width, d.backBuffer.height, 16);
+    cRenderFrame frame;
+    frame.nTimeLeft = nTimeLeft;
+    frame.bPauseMenu = nState == PS_PAUSE;
+    frame.bPauseFrontOnly = SystemData().bPauseFrontOnly != 0;
+    draw.Render(Display().backBuffer, world, frame);
 }
 
 void cPlayScene::Enter()

@@ -9,6 +9,7 @@
 
 #include "app/Scene.h"
 #include "behaviour/Behaviour.h"
+#include "stage/StageDraw.h"
 #include "stage/StageWorld.h"
 
 #include <array>
@@ -120,6 +121,8 @@ public:
 
     cStageWorld world;
     cVariables vars;
+
+    cStageDraw draw;
 
     cBehaviour& Behaviour() { return *m_behaviour; }
     const cEdStage& Stage() const;

@@ -8,6 +8,7 @@
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
+#include "stage/BlockChara.h"
 #include "stage/Collision.h"
 
 #include <algorithm>
@@ -22,7 +23,14 @@ constexpr int kTriggerDeath = 3;
 constexpr int kVkSpace = 0x20;
 constexpr int32_t kMaxScore = 999999;
 
-enum SoundNo : int { SE_PAUSE = 4, SE_HERO_DIES = 8, SE_CHARA_DIES = 9, SE_STAGE_END = 14, SE_EXTEND = 15 };
+enum SoundNo : int {
+    SE_PAUSE = 4,
+    SE_HERO_DIES = 8,
+    SE_CHARA_DIES = 9,
+    SE_TIME_WARNING = 13,
+    SE_STAGE_END = 14,
+    SE_EXTEND = 15,
+};
 
 bool Crushed(const cCharaBase& c) { return (c.bHitLeft && c.bHitRight) || (c.bHitTop && c.bHitBottom); }
 
@@ -85,6 +93,7 @@ void cPlayScene::PlayStep()
         if (++m_secondCounter >= 60) {
             m_secondCounter = 0;
             nTimeLeft = std::min(nTimeLeft - 1, 999);
+            if (nTimeLeft > 0 && nTimeLeft <= CurrentStage().nTimeWarn) PlaySound(SE_TIME_WARNING);
         }
         if (nTimeLeft <= 0) {
             nTimeLeft = 0;
@@ -106,6 +115,7 @@ void cPlayScene::PlayStep()
 
         auto bookkeeping = [](cCharaBase& c) {
             c.bHitLeft = c.bHitRight = c.bHitTop = c.bHitBottom = 0;
+            c.bPushedByBlock = 0;
             c.act.dPrevLeft = c.dLeft;
             c.act.dPrevTop = c.dTop;
         };
@@ -145,6 +155,10 @@ void cPlayScene::PlayStep()
             return;
         }
     }
+    // The logic the drawing carries: animations, death animations and the
+    // removal of the dead, block latches; headless too.
+    draw.Step(world);
+    world.charas.Sweep();
     if (bHeroDying) {
         ++nHeroDeathFrames;
         if (HeroDeathAnimationDone()) AfterHeroDeath();
@@ -156,7 +170,8 @@ void cPlayScene::ActivationPass()
 {
     cHero* hero = world.Hero();
     if (hero) {
-        hero->act.bActive = hero->act.bInRange = hero->act.bActing = 1;
+        hero->bActive = hero->act.bInRange = hero->act.bActing = 1;
+        hero->look.bInactive = 0;
         hero->bOnScreen = 1;
     }
     std::fill(vStepFlag.begin(), vStepFlag.end(), 0);
@@ -171,11 +186,13 @@ void cPlayScene::ActivationPass()
             if (holds) a.bAppeared = 1;
         }
         if (!holds) {
-            a.bActive = a.bInRange = 0;
+            c.bActive = a.bInRange = 0;
+            c.look.bInactive = 1;
             c.bOnScreen = 0;
             continue;
         }
-        a.bActive = 1;
+        c.bActive = 1;
+        c.look.bInactive = 0;
         const bool onX = c.dRight >= sx.dPos && c.dLeft < sx.dPos + sx.nScreen;
         const bool onY = c.dBottom >= sy.dPos && c.dTop < sy.dPos + sy.nScreen;
         c.bOnScreen = onX && onY;
@@ -191,7 +208,7 @@ void cPlayScene::ActivationPass()
         cChara& c = world.charas[i];
         cActivation& a = c.act;
         a.bActing = 0;
-        if (!a.bActive) continue;
+        if (!c.bActive) continue;
         const bool group = a.nActGroup >= 0 && vStepFlag[static_cast<size_t>(a.nActGroup)];
         const bool keepsGoing = !c.bFlying && (c.bJumping || (a.bHasActed && c.bFalling));
         if (!a.bInRange && !group && !keepsGoing) continue;
@@ -212,7 +229,7 @@ void cPlayScene::CountLifeTimes()
 
 int cPlayScene::CharaStep(cChara& c)
 {
-    if (c.bRemoved || c.bDead || !c.act.bActive || !c.act.bActing) return STEP_GO_ON;
+    if (c.bRemoved || c.bDead || !c.bActive || !c.act.bActing) return STEP_GO_ON;
     if (c.nCrushGrace > 0) --c.nCrushGrace;
     m_behaviour->FireTrigger(c, kTriggerAlways);
     if (m_behaviour->RunFlows(c)) {
@@ -225,6 +242,7 @@ int cPlayScene::CharaStep(cChara& c)
         if (r != STEP_GO_ON || c.bRemoved || c.bDead) return r;
     }
     bool dies = false, remove = false;
+    if (!c.bBlockChara && c.bRiding) CarryRider(c);
     if (c.MoveX() == MOVE_LEFT_AREA_X) remove = true;
     if (CollideX(c) == COLLIDE_FATAL) dies = true;
     c.ApplyGravity();
@@ -233,9 +251,11 @@ int cPlayScene::CharaStep(cChara& c)
     if (my == MOVE_REMOVED) remove = true;
     if (CollideY(c) == COLLIDE_FATAL) dies = true;
     if (!c.bBlockChara) {
+        if (BlockCharaCollide(c) == 2) dies = true;
         CollideX2(c);
         CollideY2(c);
         if (c.bHitTop && c.bHitBottom) dies = true;
+        if (c.bPushedByBlock && c.bRiding) dies = true;
     }
     if (dies) {
         PlaySound(SE_CHARA_DIES);
@@ -280,6 +300,7 @@ int cPlayScene::HeroDeathChecks(cHero& h)
         h.UpdateBoxY();
     };
     const bool grace = h.nCrushGrace > 0;
+    if (h.bRiding) CarryRider(h);
     h.MoveX();
     h.ScreenEdges();
     if (CollideX(h) == COLLIDE_FATAL) return dead("Dead 1");
@@ -293,6 +314,7 @@ int cPlayScene::HeroDeathChecks(cHero& h)
         putBack();
         return dead("Dead SP");
     }
+    if (BlockCharaCollide(h) == 2 && !h.bDead && !grace) return dead("Dead 6");
     if ((h.bHitLeft || h.bHitRight) && CollideX2(h) == COLLIDE_FATAL && !h.bDead) {
         if (grace) return STEP_GO_ON;
         return dead("Dead 7");
@@ -356,7 +378,7 @@ bool cPlayScene::HeroDies()
 bool cPlayScene::HeroDeathAnimationDone() const
 {
     // The death effect, then a further second at the stage's frame rate.
-    return nHeroDeathFrames >= std::max(m_manager.nFps, 1);
+    return draw.HeroDeathFinished(world);
 }
 
 void cPlayScene::AfterHeroDeath()

@@ -1,12 +1,13 @@
 #include "stage/StageExecutors.h"
 
 #include "behaviour/Behaviour.h"
+#include "behaviour/MoveExec.h"
 
 namespace ulv {
 
 void RegisterStageExecutors(cBehaviour& b)
 {
-    (void)b;
+    RegisterMoveExecutors(b);
 }
 
 }  // namespace ulv

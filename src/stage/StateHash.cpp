@@ -44,7 +44,7 @@ void AddChara(cHasher& h, const cCharaBase& c)
     h.Add(c.nDir);
     h.Add(c.nScale);
     h.Add(c.bJumping);
-    h.Add(c.act.bActive);
+    h.Add(c.bActive);
     h.Add(c.act.bActing);
     for (int v = 1; v <= kCharaVars; ++v) h.Add(c.vars.Get(v));
     for (const cFlowState& st : c.flows.vState) {
