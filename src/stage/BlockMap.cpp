@@ -117,19 +117,19 @@ int32_t cBlockMap::ClampY(double y) const
     return std::clamp(ToInt(y), 0, std::max(m_extentY - 1, 0));
 }
 
-std::vector<int32_t> cBlockMap::LinePoints(int32_t start, int32_t scale, int32_t baseSize)
+cProbePoints<int32_t> cBlockMap::LinePoints(int32_t start, int32_t scale, int32_t baseSize)
 {
-    std::vector<int32_t> pts;
+    cProbePoints<int32_t> pts;
     const int32_t n = std::clamp(scale, 1, 10) + 1;
     for (int32_t i = 0; i < n; ++i) pts.push_back(static_cast<int32_t>(start + int64_t{i} * (baseSize - 1)));
     return pts;
 }
 
-std::vector<double> cBlockMap::StandPoints(double left, double right, int32_t width, int32_t scale)
+cProbePoints<double> cBlockMap::StandPoints(double left, double right, int32_t width, int32_t scale)
 {
     const int32_t s = std::clamp(scale, 1, 10);
     const int32_t n = (s % 2 == 1) ? s + 2 : s + 1;
-    std::vector<double> pts;
+    cProbePoints<double> pts;
     for (int32_t i = 0; i < n - 1; ++i) pts.push_back(left + static_cast<double>(width) / (n - 1) * i);
     pts.push_back(right);
     return pts;

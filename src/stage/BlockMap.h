@@ -9,6 +9,7 @@
 #include "behaviour/Cond.h"
 #include "data/PaletteEntries.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -60,6 +61,23 @@ struct cBlockCell {
     static cBlockCell From(const cEdBlock& e);
 };
 
+// The few probe points of one side of a box (at most 12 for the largest
+// scale), kept on the stack: probes run for every character every sub-step.
+template <class T>
+class cProbePoints {
+public:
+    void push_back(T v) { m_v[m_n++] = v; }
+    size_t size() const { return m_n; }
+    const T* begin() const { return m_v.data(); }
+    const T* end() const { return m_v.data() + m_n; }
+    T front() const { return m_v[0]; }
+    T back() const { return m_v[m_n - 1]; }
+
+private:
+    std::array<T, 12> m_v{};
+    size_t m_n = 0;
+};
+
 class cBlockMap {
 public:
     // Decides whether a cell's appearance conditions hold now (mode 0: all,
@@ -106,9 +124,9 @@ public:
 
     // The probe points of a side: scale + 1 points from `start`, each
     // (base size - 1) further on.
-    static std::vector<int32_t> LinePoints(int32_t start, int32_t scale, int32_t baseSize);
+    static cProbePoints<int32_t> LinePoints(int32_t start, int32_t scale, int32_t baseSize);
     // The probe points along the bottom edge.
-    static std::vector<double> StandPoints(double left, double right, int32_t width, int32_t scale);
+    static cProbePoints<double> StandPoints(double left, double right, int32_t width, int32_t scale);
 
 private:
     int32_t ClampX(double x) const;

@@ -187,6 +187,7 @@ private:
     bool m_failed = false;
     int64_t m_playFramesRun = 0;
     int32_t m_clearCounter = 0;
+    bool m_anyBlockChara = false;
     std::vector<int> m_shownPause;
     int m_nextScene = SCENE_TITLE;
     std::string m_pendingStage;  // the next stage, loaded when the fade-out ends

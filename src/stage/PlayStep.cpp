@@ -126,6 +126,12 @@ void cPlayScene::PlayStep()
         world.sx.Advance();
         world.sy.Advance();
 
+        // Resolving against block characters costs a walk of the list per
+        // character: skipped on the many stages that have none.
+        m_anyBlockChara = false;
+        for (size_t i = 0; i < world.charas.Size() && !m_anyBlockChara; ++i)
+            m_anyBlockChara = world.charas[i].bBlockChara && !world.charas[i].bRemoved;
+
         int r = STEP_GO_ON;
         if (!hero->bDead) {
             for (size_t i = 0; i < world.charas.Size() && r == STEP_GO_ON; ++i)
@@ -251,7 +257,7 @@ int cPlayScene::CharaStep(cChara& c)
     if (my == MOVE_REMOVED) remove = true;
     if (CollideY(c) == COLLIDE_FATAL) dies = true;
     if (!c.bBlockChara) {
-        if (BlockCharaCollide(c) == 2) dies = true;
+        if (m_anyBlockChara && BlockCharaCollide(c) == 2) dies = true;
         CollideX2(c);
         CollideY2(c);
         if (c.bHitTop && c.bHitBottom) dies = true;
@@ -314,7 +320,7 @@ int cPlayScene::HeroDeathChecks(cHero& h)
         putBack();
         return dead("Dead SP");
     }
-    if (BlockCharaCollide(h) == 2 && !h.bDead && !grace) return dead("Dead 6");
+    if (m_anyBlockChara && BlockCharaCollide(h) == 2 && !h.bDead && !grace) return dead("Dead 6");
     if ((h.bHitLeft || h.bHitRight) && CollideX2(h) == COLLIDE_FATAL && !h.bDead) {
         if (grace) return STEP_GO_ON;
         return dead("Dead 7");

@@ -109,7 +109,8 @@ TEST(BlockMap, ProbeCountsGrowWithTheScale)
         EXPECT_EQ(stand.front(), 100);
         EXPECT_EQ(stand.back(), 100 + 32 * c.scale - 1) << "the last point is the right edge itself";
     }
-    EXPECT_EQ(cBlockMap::LinePoints(10, 1, 32), (std::vector<int32_t>{10, 41}));
+    const auto line = cBlockMap::LinePoints(10, 1, 32);
+    EXPECT_EQ(std::vector<int32_t>(line.begin(), line.end()), (std::vector<int32_t>{10, 41}));
 }
 
 TEST(BlockMap, HorizontalProbeTiePrefersThePointNearerTheMiddle)
