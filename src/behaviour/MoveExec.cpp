@@ -501,7 +501,9 @@ int ExecJump(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
     if (hero) hero->dBrake = 0;
     if (w.bJumpDone) return 0;
     const cFlowCmd& cmd = *cs.pCmd;
-    cJumpRecord jr = MakeJumpRecord([&cmd](int i) { return cmd.Param(i); }, *c, cmd.nSound);
+    // A computer character's jump sound marked on-screen-only plays only on the screen.
+    const bool quiet = !hero && cmd.bSoundOnScreen && !c->OnScreen();
+    cJumpRecord jr = MakeJumpRecord([&cmd](int i) { return cmd.Param(i); }, *c, quiet ? 0 : cmd.nSound);
     jr.nWaited = w.nJumpWaited;
     jr.bMade = w.bJumpMade;
     if (hero) {

@@ -410,5 +410,30 @@ TEST(MoveExec, HeroWalksAndJumpsByKeyConditions)
     EXPECT_DOUBLE_EQ(h.dLeft - x0, 40);
 }
 
+TEST(MoveExec, FlowCharactersOutsideTheStageAreLeftAlone)
+{
+    test::FakeStage stage;
+    test::FakeChara fake;
+    stage.Add(fake);
+    cVariables vars;
+    cBehaviour b(stage, vars, cFlowSettings{});
+    RegisterMoveExecutors(b);
+    std::vector<cFlowCmd> cmds;
+    for (CmdKind k : {CmdKind::Straight, CmdKind::GroundTurn, CmdKind::Circle, CmdKind::Charge, CmdKind::Homing,
+                      CmdKind::AvoidOffScreen}) {
+        cmds.push_back(MoveCommand(k, 0, [](cEdMove& mv) { mv.nSpeed = 20; }));
+        cmds.back().bNonBlocking = 1;
+    }
+    for (CmdKind k : {CmdKind::CancelMove, CmdKind::Turn, CmdKind::Jump, CmdKind::Wait}) {
+        cmds.push_back(test::Cmd(k, 0, {1, 1, 1}));
+        cmds.back().bNonBlocking = 1;
+    }
+    b.AddFlows(fake, {test::FlowOf(0, std::move(cmds))}, false);
+    b.FireTrigger(fake, 0);
+    b.RunFlows(fake);
+    EXPECT_EQ(fake.facing, 1);
+    EXPECT_FALSE(fake.set.vState[0].bRunning) << "every command ran its one sub-step";
+}
+
 }  // namespace
 }  // namespace ulv
