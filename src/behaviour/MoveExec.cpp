@@ -44,7 +44,8 @@ int FaceOfVx(double vx) { return vx < -kTiny ? FACE_LEFT : vx > kTiny ? FACE_RIG
 
 cVel ByDirection(int32_t code, double s)
 {
-    const double d = s / std::sqrt(2.0);
+    static const double kD = 1 / std::sqrt(2.0);
+    const double d = s * kD;
     cVel v;
     switch (code) {
     case MOVE_DIR_LEFT: v.vx = -s; break;
