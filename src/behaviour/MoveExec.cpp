@@ -44,7 +44,8 @@ int FaceOfVx(double vx) { return vx < -kTiny ? FACE_LEFT : vx > kTiny ? FACE_RIG
 
 cVel ByDirection(int32_t code, double s)
 {
-    const double d = s / std::sqrt(2.0);
+    static const double kD = 1 / std::sqrt(2.0);
+    const double d = s * kD;
     cVel v;
     switch (code) {
     case MOVE_DIR_LEFT: v.vx = -s; break;
@@ -501,7 +502,9 @@ int ExecJump(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
     if (hero) hero->dBrake = 0;
     if (w.bJumpDone) return 0;
     const cFlowCmd& cmd = *cs.pCmd;
-    cJumpRecord jr = MakeJumpRecord([&cmd](int i) { return cmd.Param(i); }, *c, cmd.nSound);
+    // A computer character's jump sound marked on-screen-only plays only on the screen.
+    const bool quiet = !hero && cmd.bSoundOnScreen && !c->OnScreen();
+    cJumpRecord jr = MakeJumpRecord([&cmd](int i) { return cmd.Param(i); }, *c, quiet ? 0 : cmd.nSound);
     jr.nWaited = w.nJumpWaited;
     jr.bMade = w.bJumpMade;
     if (hero) {

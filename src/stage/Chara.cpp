@@ -284,7 +284,6 @@ void cCharaBase::ResetBaseSpeeds()
     bMoveCancelled = 0;
     nAnimRequest = -1;
     nAnimRank = 0;
-    if (m_hero) static_cast<cHero*>(this)->bJumpDone = 0;
 }
 
 void cCharaBase::SavePrevious()

@@ -243,6 +243,11 @@ public:
     int32_t nItemCell = -1;
 
     int MoveX() override;
+    void BeginFlowFrame() override
+    {
+        ResetBaseSpeeds();
+        bJumpDone = 0;
+    }
     void Jump(cJumpRecord& jr);
     // The screen edges while an axis auto-scrolls or the hero flies; true
     // when the bottom edge killed it.

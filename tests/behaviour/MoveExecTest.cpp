@@ -410,5 +410,97 @@ TEST(MoveExec, HeroWalksAndJumpsByKeyConditions)
     EXPECT_DOUBLE_EQ(h.dLeft - x0, 40);
 }
 
+TEST(MoveExec, TurnFacesWhereItIsTold)
+{
+    struct Case {
+        int32_t choice;
+        int32_t fixed;
+        int facing;
+    } cases[] = {{0, 1, 0}, {1, 1, 1}, {2, 1, 0}, {3, 1, 1}, {4, 1, 1}, {10, 1, 1}, {11, 1, 0}, {0, 0, 1}};
+    for (const Case& k : cases) {
+        MoveWorld m(SmallStage(40, 30, 1, 0));
+        cChara& c = Flier(m, 800, 600);
+        cChara& target = Flier(m, 700, 600);
+        c.flows.nTarget[0] = target.nSerial;  // target 1 on the left; target 2 unset
+        c.nDir = 1;
+        c.nLastSide = 1;
+        c.bDirFixed = k.fixed;
+        cFlowState& st = Start(m, c, test::Cmd(CmdKind::Turn, 0, {k.choice}));
+        RunToEnd(m, c, st);
+        EXPECT_EQ(c.nDir, k.facing) << k.choice << " fixed " << k.fixed;
+    }
+}
+
+TEST(MoveExec, MoveAnimationOutranksStillAnimation)
+{
+    MoveWorld m(SmallStage(40, 30, 1, 0));
+    cChara& c = Flier(m, 800, 600);
+    cCmdState cs;
+    cEdMove still, move;
+    still.nAnimMode = 1;
+    EXPECT_EQ(ApplyMove(c, 0, 0, FACE_NONE, cs, still, false), ANIM_REQ_FLY_STILL);
+    EXPECT_EQ(ApplyMove(c, 0, 0, FACE_NONE, cs, move, false), ANIM_REQ_FLY_MOVE);
+    EXPECT_EQ(ApplyMove(c, 0, 0, FACE_NONE, cs, still, false), -1) << "the move request stays";
+    EXPECT_EQ(c.nAnimRequest, ANIM_REQ_FLY_MOVE);
+    c.BeginFlowFrame();
+    EXPECT_EQ(c.nAnimRequest, -1) << "requests last one sub-step";
+
+    // Acceleration against the present motion is scaled by the reverse factor.
+    cEdMove accel;
+    accel.bAccel = 1;
+    accel.dReverse = 3;
+    cs.prep.dMaxSpeed = 10;
+    c.ax = 0.5;
+    ApplyMove(c, -60, 0, FACE_NONE, cs, accel, false);
+    EXPECT_DOUBLE_EQ(c.ax, 0.5 - 3);
+    accel.dReverse = std::nan("");
+    ApplyMove(c, 60, 0, FACE_NONE, cs, accel, false);
+    EXPECT_DOUBLE_EQ(c.ax, -2.5) << "a reverse factor that is not a number adds nothing";
+}
+
+TEST(MoveExec, AvoidOffScreenPushesBackOnlyFromBeyondTheEdge)
+{
+    MoveWorld m(SmallStage(60, 30, 1, 0));
+    m.world.sx.dPos = 640;
+    cChara& inside = Flier(m, 640 + 300, 600);
+    cChara& beyond = Flier(m, 640 + 620, 600);
+    auto left = [](cEdMove& mv) {
+        mv.nDir = MOVE_DIR_LEFT;
+        mv.nSpeed = 20;
+    };
+    const double x0 = inside.dLeft, x1 = beyond.dLeft;
+    cFlowState& a = Start(m, inside, MoveCommand(CmdKind::AvoidOffScreen, 1, left));
+    cFlowState& b = Start(m, beyond, MoveCommand(CmdKind::AvoidOffScreen, 1, left));
+    RunToEnd(m, inside, a);
+    RunToEnd(m, beyond, b);
+    EXPECT_DOUBLE_EQ(inside.dLeft, x0);
+    EXPECT_DOUBLE_EQ(beyond.dLeft, x1 - 12) << "pushed back while its left edge was past 608";
+}
+
+TEST(MoveExec, FlowCharactersOutsideTheStageAreLeftAlone)
+{
+    test::FakeStage stage;
+    test::FakeChara fake;
+    stage.Add(fake);
+    cVariables vars;
+    cBehaviour b(stage, vars, cFlowSettings{});
+    RegisterMoveExecutors(b);
+    std::vector<cFlowCmd> cmds;
+    for (CmdKind k : {CmdKind::Straight, CmdKind::GroundTurn, CmdKind::Circle, CmdKind::Charge, CmdKind::Homing,
+                      CmdKind::AvoidOffScreen}) {
+        cmds.push_back(MoveCommand(k, 0, [](cEdMove& mv) { mv.nSpeed = 20; }));
+        cmds.back().bNonBlocking = 1;
+    }
+    for (CmdKind k : {CmdKind::CancelMove, CmdKind::Turn, CmdKind::Jump, CmdKind::Wait}) {
+        cmds.push_back(test::Cmd(k, 0, {1, 1, 1}));
+        cmds.back().bNonBlocking = 1;
+    }
+    b.AddFlows(fake, {test::FlowOf(0, std::move(cmds))}, false);
+    b.FireTrigger(fake, 0);
+    b.RunFlows(fake);
+    EXPECT_EQ(fake.facing, 1);
+    EXPECT_FALSE(fake.set.vState[0].bRunning) << "every command ran its one sub-step";
+}
+
 }  // namespace
 }  // namespace ulv

@@ -289,3 +289,51 @@ TEST(Physics, AutoScrollWallsInTheHeroAndItsBottomEdgeKills)
 
 }  // namespace
 }  // namespace ulv
+
+namespace ulv {
+namespace {
+
+// Before its flows run, a character's speeds start from 0 or, when it is
+// synchronised with the auto-scroll, from the scroll speed of the axis.
+TEST(Physics, BaseSpeedsFollowTheAutoScrollWhenSynchronised)
+{
+    struct Case {
+        uint32_t sync, flying;
+        bool hero, carries, atLimit;
+        double vx, vy;
+    } cases[] = {
+        {0, 0, false, false, false, 0, 5},  // a walker keeps its vy (gravity)
+        {1, 0, false, false, false, 2, 5},
+        {1, 1, false, false, false, 2, 1},
+        {1, 1, false, false, true, 0, 1},   // the axis stands at its limit
+        {1, 1, false, true, false, 0, 0},   // the scroll carries only a flying hero
+        {0, 1, true, true, false, 2, 1},
+        {1, 0, true, true, false, 0, 5},
+    };
+    for (const Case& k : cases) {
+        cStageWorld w;
+        w.SetStage(SmallStage(60, 40, 2, 0.5));
+        w.sx.SetAuto(true, 40, w.phys.T);
+        w.sy.SetAuto(true, 20, w.phys.T);
+        w.sx.bAtLimit = k.atLimit;
+        w.set.bScrollCarriesFlyingHero = k.carries;
+        std::unique_ptr<cCharaBase> c;
+        if (k.hero) c = MakeChara<cHero>(w, 600, 600, 0, 0);
+        else c = MakeChara(w, 600, 600);
+        c->bScrollSync = k.sync;
+        c->bFlying = k.flying;
+        c->vx = 3;
+        c->vy = 5;
+        c->bDecelX = 0;
+        c->nCrushGrace = 2;
+        c->BeginFlowFrame();
+        const std::string what = std::to_string(&k - cases);
+        EXPECT_DOUBLE_EQ(c->vx, k.vx) << what;
+        EXPECT_DOUBLE_EQ(c->vy, k.vy) << what;
+        EXPECT_EQ(c->bDecelX, 1);
+        EXPECT_EQ(c->nCrushGrace, 1);
+    }
+}
+
+}  // namespace
+}  // namespace ulv
