@@ -27,7 +27,6 @@ struct cActivation {
     int32_t bActing = 0;     // acts in this sub-step
     int32_t bHasActed = 0;
     int32_t bAppeared = 0;
-    double dPrevLeft = 0, dPrevTop = 0;  // the position at the start of the sub-step
     int32_t nLifeTime = std::numeric_limits<int32_t>::max();  // sub-steps left; the largest value: none
 };
 

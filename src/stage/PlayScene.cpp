@@ -93,6 +93,9 @@ void cPlayScene::CreateBehaviour()
     RegisterStageExecutors(*m_behaviour);
     world.fnTrigger = [this](cCharaBase& c, int trigger) { m_behaviour->FireTrigger(c, trigger); };
     world.fnSound = [this](int sound) { PlaySound(sound); };
+    world.fnTriggerWith = [this](cCharaBase& c, int trigger, cCharaBase& object) {
+        m_behaviour->FireTrigger(c, trigger, &object);
+    };
     world.fnBlockItem = [this](cHero& hero, const cBlockCell& cell) { return RunBlockItem(hero, cell); };
 }
 

@@ -109,6 +109,7 @@ void cPlayScene::PlayStep()
 
     for (int32_t s = 1; s <= world.phys.N && !leftLoop; ++s) {
         nSubStep = s;
+        world.nSubStep = s - 1;
         ++nSubStepCount;
         ActivationPass();
         if (!hero->bDead) CountLifeTimes();
@@ -116,12 +117,10 @@ void cPlayScene::PlayStep()
         auto bookkeeping = [](cCharaBase& c) {
             c.bHitLeft = c.bHitRight = c.bHitTop = c.bHitBottom = 0;
             c.bPushedByBlock = 0;
-            c.act.dPrevLeft = c.dLeft;
-            c.act.dPrevTop = c.dTop;
+            c.SavePrevious();
         };
         bookkeeping(*hero);
         for (size_t i = 0; i < world.charas.Size(); ++i) bookkeeping(world.charas[i]);
-        hero->bJumpDone = 0;
 
         world.sx.Advance();
         world.sy.Advance();
@@ -236,7 +235,6 @@ void cPlayScene::CountLifeTimes()
 int cPlayScene::CharaStep(cChara& c)
 {
     if (c.bRemoved || c.bDead || !c.bActive || !c.act.bActing) return STEP_GO_ON;
-    if (c.nCrushGrace > 0) --c.nCrushGrace;
     m_behaviour->FireTrigger(c, kTriggerAlways);
     if (m_behaviour->RunFlows(c)) {
         if (c.bRemoved) return STEP_GO_ON;
@@ -278,7 +276,6 @@ int cPlayScene::CharaStep(cChara& c)
 int cPlayScene::HeroStep()
 {
     cHero& h = *world.Hero();
-    if (h.nCrushGrace > 0) --h.nCrushGrace;
     m_behaviour->FireTrigger(h, kTriggerAlways);
     if (m_behaviour->RunFlows(h) || h.nHp <= 0) return STEP_HERO_DIES;
     if (nEndRequest == 1) return STEP_STAGE_END;
@@ -300,8 +297,8 @@ int cPlayScene::HeroDeathChecks(cHero& h)
         return STEP_HERO_DIES;
     };
     auto putBack = [&h] {
-        h.dLeft = h.act.dPrevLeft;
-        h.dTop = h.act.dPrevTop;
+        h.dLeft = h.dPrevLeft;
+        h.dTop = h.dPrevTop;
         h.UpdateBoxX();
         h.UpdateBoxY();
     };
