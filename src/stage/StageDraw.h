@@ -40,7 +40,7 @@
 //      renders plays the same game.
 // The play scene and the commands set in each character's look: bInactive
 // (outside activation), bHidden (hidden by a command), nRequestAnime (an
-// animation a command asks for), nInvincible (frames of invincibility), and
+// animation a command asks for), bInvincible (while invincible), and
 // start character effects with look.effect.Start. A command that changes
 // the hero's sight calls RebuildSight(world).
 //
@@ -128,6 +128,8 @@ struct cStagePictures {
     std::vector<std::unique_ptr<DDSURFACEDATA>> picture;
 };
 
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 480;
 // Cells the screen shows: 16 rows of 21 columns (one more for the part
 // of a cell that scrolls in).
 constexpr int kScreenRows = 16;

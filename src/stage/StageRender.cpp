@@ -20,8 +20,6 @@ namespace ulv {
 
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 480;
 constexpr int kMarksPerRow = 15;
 constexpr uint32_t kBlack = 16;
 // Gauge colours: the empty part, HP, SP and the part still draining.

@@ -328,6 +328,33 @@ TEST_F(StageDrawTest, CharactersFaceByTheirDirectionAndPlayTheirAnimation)
     EXPECT_EQ(ScreenAt(HeroCx(), HeroCy()), PalRgb(kHeroTurned + 3));
 }
 
+TEST_F(StageDrawTest, OnlyDrawnCharactersStepTheirAnimationButHiddenOnesRunTheirEffect)
+{
+    cDbAnimeSet set;
+    set.vAnime[ACT_STAND].vFrame[0].nTime = 10;
+    db.vAnimeSet = {set};
+    cDbCharaEffect none, blink;
+    blink.nKind = CEFF_BLINK;
+    blink.nParam[0] = 10;
+    blink.nParam[1] = 2;
+    db.vCharaEffect = {none, blink};
+    stage.vPutChara.push_back(Chara(1, 38, 2, 2));  // far off the screen
+    Build();
+    cChara& far = world.charas[0];
+    far.look.effect.Start(1, &db.vCharaEffect[1], EFFECT_FORWARD, false);
+    Hero().look.bHidden = 1;
+    Hero().look.effect.Start(1, &db.vCharaEffect[1], EFFECT_FORWARD, false);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(far.look.anim.Counter() + far.look.anim.Frame(), 0) << "off the screen: not drawn, not stepped";
+    EXPECT_DOUBLE_EQ(far.look.effect.tl.dValue, 0);
+    EXPECT_EQ(Hero().look.anim.Counter() + Hero().look.anim.Frame(), 0) << "hidden: not stepped";
+    EXPECT_NEAR(Hero().look.effect.tl.dValue, 5.0 / 6, 1e-9) << "hidden: its effect runs on";
+    EXPECT_EQ(ScreenAt(HeroCx(), HeroCy()), PalRgb(16)) << "hidden: not drawn";
+    Hero().look.bHidden = 0;
+    Frame();
+    EXPECT_EQ(Hero().look.anim.Counter(), 1) << "shown again: stepped";
+}
+
 TEST_F(StageDrawTest, DeathAnimationsEndAndRemoveTheDeadOnlyInTheLogicPass)
 {
     cDbCharaEffect none, blink, plain;
