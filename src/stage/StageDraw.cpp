@@ -86,6 +86,10 @@ void cStageDraw::CheckPictures(const cStageWorld& world)
     for (const auto& h : world.heroes) check(h->look.nImageKind, h->look.nImageNo, "hero");
     for (size_t i = 0; i < world.charas.Size(); ++i)
         check(world.charas[i].look.nImageKind, world.charas[i].look.nImageNo, "character");
+    const DDSURFACEDATA* word = m_pics.word;
+    if (m_setup.stage->bTimeLimit && (!word || !word->HasPixels() || word->height < kWordDigitsY + 32 ||
+                                      word->width < 320))
+        ReportMissing(Format("the word picture has no digits at y = %d: the time is not shown", kWordDigitsY));
 }
 
 void cStageDraw::BindAnimeSet(cLook& l) const
