@@ -148,6 +148,8 @@ void cStageDraw::Step(cStageWorld& world)
         cChara& c = world.charas[i];
         if (!c.bRemoved || c.look.nDeath == DEATH_DONE) StepLook(c, world);
     }
+    // The sight follows the hero's sight status as commands change it.
+    RebuildSight(world);
     screenColor.Advance();
 }
 

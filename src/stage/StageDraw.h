@@ -41,8 +41,9 @@
 // The play scene and the commands set in each character's look: bInactive
 // (outside activation), bHidden (hidden by a command), nRequestAnime (an
 // animation a command asks for), bInvincible (while invincible), and
-// start character effects with look.effect.Start. A command that changes
-// the hero's sight calls RebuildSight(world).
+// start character effects with look.effect.Start. The sight follows the
+// hero's sight shape and status at every Step (RebuildSight(world) makes
+// it follow at once).
 //
 // Items and shots have no runtime objects yet: Render's passes leave their
 // place (DrawItems, DrawShots) in the order they will take. Pictures,
