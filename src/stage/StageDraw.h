@@ -221,6 +221,9 @@ private:
     void DrawBackground(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
     void DrawBlocks(DDSURFACEDATA& back, int layer) const;
     void DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const;
+    // The picture drawn through the character effect of this frame.
+    void DrawThroughEffect(DDSURFACEDATA& back, const cPictureRef& pic, const cPictureRef& turned, int x, int y,
+                           int w, int h, int scale, const cEffectShot& s) const;
     void DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const;
     void DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
     void DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
@@ -249,6 +252,8 @@ private:
     };
     std::vector<cVisibleBlock> m_blocks;
     mutable std::set<std::string> m_reported;
+    // Scratch surface of the effects on stretched pictures (drawing only).
+    mutable DDSURFACEDATA m_work;
 };
 
 }  // namespace ulv

@@ -417,6 +417,34 @@ TEST_F(StageDrawTest, ACharacterSummonedAfterSetUpIsReadiedByTheLogicPass)
     EXPECT_EQ(summoned.look.hp.nShow, 0) << "coming onto the stage is no change of HP";
 }
 
+TEST_F(StageDrawTest, EveryEffectKindDrawsOnPlainAndGiantCharactersInEveryMode)
+{
+    db.vCharaEffect.assign(1, cDbCharaEffect{});
+    for (int kind = 1; kind < CEFF_KINDS; ++kind) {
+        cDbCharaEffect e;
+        e.nKind = kind;
+        const int params[5] = {10, 4, 28, 4, 2};
+        for (int i = 0; i < 5; ++i) e.nParam[i] = params[i];
+        db.vCharaEffect.push_back(e);
+    }
+    for (const test::RuleMode& m : test::AllRuleModes()) {
+        SCOPED_TRACE(m.name);
+        StartIn(m);
+        cEdChara giant = Chara(1, 24, 8, 2);
+        giant.nGiant = 2;
+        stage.vPutChara.resize(1);
+        stage.vPutChara.push_back(giant);
+        world = cStageWorld{};
+        Build();
+        for (int kind = 1; kind < CEFF_KINDS; ++kind) {
+            for (cCharaBase* c : {static_cast<cCharaBase*>(&Hero()), static_cast<cCharaBase*>(&world.charas[0])})
+                c->look.effect.Start(kind, &db.vCharaEffect[size_t(kind)], EFFECT_FORWARD, false);
+            for (int i = 0; i < 3; ++i) Frame();
+            EXPECT_EQ(Hero().look.shot.nKind, kind);
+        }
+    }
+}
+
 // Everything the game can observe, and the drawing's own logic state.
 std::vector<double> Observable(cStageWorld& w, const cStageDraw& d)
 {
