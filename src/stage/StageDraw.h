@@ -125,8 +125,11 @@ struct cStagePictures {
     // Background layers, in the stage's order.
     std::vector<DDSURFACEDATA*> background;
     std::vector<std::unique_ptr<DDSURFACEDATA>> ownBackground;
-    // The database's picture list (640x480 each), by entry number.
+    // The database's picture list (640x480 each), effect pictures and the
+    // two pictures of each sword, by entry number.
     std::vector<std::unique_ptr<DDSURFACEDATA>> picture;
+    std::vector<std::unique_ptr<DDSURFACEDATA>> effect;
+    std::vector<std::unique_ptr<DDSURFACEDATA>> sword, sword2;
 };
 
 constexpr int kScreenW = 640;

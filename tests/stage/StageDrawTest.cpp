@@ -588,6 +588,12 @@ TEST_F(MissingPictures, AreReportedOnceAndDrawnAsNothing)
     cDbBmpCharaExc dedicated;
     dedicated.strFile = "bmp\\nothing.bmp";
     db.vBmpCharaExc = {cDbBmpCharaExc{}, dedicated};
+    cDbEffect effect;
+    effect.strFile = "bmp\\fx.bmp";
+    db.vEffect = {effect};
+    cDbSwordType sword;
+    sword.strFile = "bmp\\sword.bmp";
+    db.vSwordType = {sword};
     cEdStage stage = SmallStage(30, 15);
     cEdBackground back;
     back.strImage = "bmp\\back\\gone.bmp";
@@ -626,6 +632,12 @@ TEST_F(MissingPictures, AreReportedOnceAndDrawnAsNothing)
     EXPECT_EQ(count("専用bmp bmp\\nothing.bmp 読み込み失敗！"), 1u) << log;
     EXPECT_EQ(count("character: no picture for image kind 4 number 1"), 1u) << log;
     EXPECT_EQ(count("hero: no picture for image kind 1 number 1"), 1u) << log;
+    EXPECT_EQ(count("エフェクト bmp\\fx.bmp 読み込み失敗！"), 1u) << log;
+    EXPECT_EQ(count("ソード bmp\\sword.bmp 読み込み失敗！"), 1u) << log;
+
+    // A second set-up (a retry) reports nothing again.
+    ASSERT_TRUE(draw.Setup(s, world));
+    EXPECT_EQ(test::ReadText(dir.Path() / "Report_Game.txt"), log);
 }
 
 }  // namespace
