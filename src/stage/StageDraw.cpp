@@ -18,6 +18,7 @@ namespace ulv {
 namespace {
 
 constexpr double kStill = 1e-6;
+constexpr int64_t kFarAway = 1000000000;
 
 // The animation set of a look, or nullptr when its number is outside the
 // list.
@@ -274,8 +275,12 @@ void cStageDraw::StepLook(cCharaBase& c, cStageWorld& world)
     if (c.bDead && l.nDeath == DEATH_NONE) StartDeath(c);
 
     // The image rectangle: stage dots less the scroll, in whole dots.
-    l.nImgX = ToInt(c.dLeft) - world.sx.Origin();
-    l.nImgY = ToInt(c.dTop) - world.sy.Origin();
+    // (Kept within a billion dots: a position from bad data cannot overflow.)
+    auto screen = [](double pos, int32_t origin) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{ToInt(pos)} - origin, -kFarAway, kFarAway));
+    };
+    l.nImgX = screen(c.dLeft, world.sx.Origin());
+    l.nImgY = screen(c.dTop, world.sy.Origin());
     l.nImgW = c.nWidth;
     l.nImgH = c.nHeight;
 

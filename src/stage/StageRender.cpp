@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ulv {
 
@@ -150,7 +151,8 @@ void cStageDraw::DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const
     if (!OnScreenRect(x, y, w, h)) return;
 
     const int scale = std::max(c.nScale, 1);
-    const int32_t pattern = std::max(l.nPattern, 0) + l.nAnimeOfs;
+    const auto pattern =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{std::max(l.nPattern, 0)} + l.nAnimeOfs, 0, INT32_MAX));
     const cPictureRef pic = FindPicture(m_pics, l.nImageKind, l.nImageNo, pattern, c.nDir == 1);
     if (pic.Valid()) {
         const cPictureRef turned = FindPicture(m_pics, l.nImageKind, l.nImageNo, pattern, c.nDir != 1);
