@@ -65,7 +65,7 @@ struct cLook {
     uint8_t nSightShape = 0;  // 0 the whole screen .. 4 a square ahead
     int16_t nDeathEffect = 0; // entry of the character effects, 0 none
     int16_t nAppearEffect = 0;
-    int32_t nInvincible = 0;  // frames of invincibility still shown
+    int32_t bInvincible = 0;  // shows the set's invincible animations
     cCharaEffectRun effect;
     cEffectShot shot;  // what the effect shows this frame
 

@@ -18,6 +18,7 @@ namespace ulv {
 namespace {
 
 constexpr double kStill = 1e-6;
+constexpr int64_t kFarAway = 1000000000;
 
 // The animation set of a look, or nullptr when its number is outside the
 // list.
@@ -86,6 +87,10 @@ void cStageDraw::CheckPictures(const cStageWorld& world)
     for (const auto& h : world.heroes) check(h->look.nImageKind, h->look.nImageNo, "hero");
     for (size_t i = 0; i < world.charas.Size(); ++i)
         check(world.charas[i].look.nImageKind, world.charas[i].look.nImageNo, "character");
+    const DDSURFACEDATA* word = m_pics.word;
+    if (m_setup.stage->bTimeLimit && (!word || !word->HasPixels() || word->height < kWordDigitsY + 32 ||
+                                      word->width < 320))
+        ReportMissing(Format("the word picture has no digits at y = %d: the time is not shown", kWordDigitsY));
 }
 
 void cStageDraw::BindAnimeSet(cLook& l) const
@@ -144,6 +149,8 @@ void cStageDraw::Step(cStageWorld& world)
         cChara& c = world.charas[i];
         if (!c.bRemoved || c.look.nDeath == DEATH_DONE) StepLook(c, world);
     }
+    // The sight follows the hero's sight status as commands change it.
+    RebuildSight(world);
     screenColor.Advance();
 }
 
@@ -224,7 +231,7 @@ int32_t cStageDraw::ActionAnime(const cCharaBase& c) const
     };
     if (c.bFlying) add(set->nOfsFlying);
     if (c.bBlockChara) add(set->nOfsBlockChara);
-    if (l.nInvincible > 0) add(set->nOfsInvincible);
+    if (l.bInvincible) add(set->nOfsInvincible);
     return n;
 }
 
@@ -267,38 +274,53 @@ void cStageDraw::StepLook(cCharaBase& c, cStageWorld& world)
 
     if (c.bDead && l.nDeath == DEATH_NONE) StartDeath(c);
 
-    // The animation of what the character does now.
-    if (l.nDeath == DEATH_NONE) {
-        const int32_t want = ActionAnime(c);
-        if (!l.anim.ChangeAnime(want, true) && l.nRequestAnime >= 0) {
+    // The image rectangle: stage dots less the scroll, in whole dots.
+    // (Kept within a billion dots: a position from bad data cannot overflow.)
+    auto screen = [](double pos, int32_t origin) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{ToInt(pos)} - origin, -kFarAway, kFarAway));
+    };
+    l.nImgX = screen(c.dLeft, world.sx.Origin());
+    l.nImgY = screen(c.dTop, world.sy.Origin());
+    l.nImgW = c.nWidth;
+    l.nImgH = c.nHeight;
+
+    // Only a drawn character steps its animation. A hidden or inactive one
+    // still runs its effect, undrawn; a living one off the screen is not
+    // drawn at all, and the dying play their death effect wherever they are.
+    const bool hidden = l.bHidden || l.bInactive;
+    const bool onScreen = c.IsHero() || (l.nImgX < kScreenW && l.nImgY < kScreenH && l.nImgX + l.nImgW > 0 &&
+                                         l.nImgY + l.nImgH > 0);
+    const bool dying = l.nDeath != DEATH_NONE;
+    const bool drawn = !hidden && (onScreen || dying);
+    l.bDrawn = drawn && (l.nDeath == DEATH_NONE || l.nDeath == DEATH_EFFECT);
+
+    if (drawn) {
+        if (!dying) {
+            // The animation of what the character does now.
+            if (!l.anim.ChangeAnime(ActionAnime(c), true) && l.nRequestAnime >= 0) {
+                l.nRequestAnime = -1;
+                l.anim.ChangeAnime(ActionAnime(c), true);
+            }
+        }
+        l.nPattern = l.anim.Step();
+        if (l.nPattern == ANIME_END && l.nRequestAnime >= 0) {
+            // A command's animation that reached its end is dropped.
             l.nRequestAnime = -1;
             l.anim.ChangeAnime(ActionAnime(c), true);
+            l.nPattern = l.anim.Pattern();
         }
     }
-    l.nPattern = l.anim.Step();
-    if (l.nPattern == ANIME_END && l.nRequestAnime >= 0) {
-        // A command's animation that reached its end is dropped.
-        l.nRequestAnime = -1;
-        l.anim.ChangeAnime(ActionAnime(c), true);
-        l.nPattern = l.anim.Pattern();
-    }
 
-    // What is shown this frame, then the frame is counted.
-    l.bDrawn = l.nDeath == DEATH_NONE || l.nDeath == DEATH_EFFECT;
-    l.shot = l.effect.Shot();
-    if (l.effect.Advance()) {
-        l.effect.Stop();
-        if (l.nDeath == DEATH_EFFECT) EndDeathEffect(c);
+    // What the effect shows this frame, then the frame is counted.
+    if (drawn || hidden || dying) {
+        l.shot = l.effect.Shot();
+        if (l.effect.Advance()) {
+            l.effect.Stop();
+            if (l.nDeath == DEATH_EFFECT) EndDeathEffect(c);
+        }
     }
     if (l.nDeath == DEATH_WAIT && --l.nDeathWait <= 0) l.nDeath = DEATH_DONE;
     if (l.nDeath == DEATH_DONE && !c.IsHero() && !c.bRemoved) c.bRemoved = true;
-    if (l.nInvincible > 0) --l.nInvincible;
-
-    // The image rectangle: stage dots less the scroll, in whole dots.
-    l.nImgX = ToInt(c.dLeft) - world.sx.Origin();
-    l.nImgY = ToInt(c.dTop) - world.sy.Origin();
-    l.nImgW = c.nWidth;
-    l.nImgH = c.nHeight;
 
     StepGauge(l.hp, c.nHp, c.nMaxHp);
     StepGauge(l.sp, c.nStatus[STATUS_SP], c.nStatus[STATUS_MAXSP]);

@@ -40,9 +40,10 @@
 //      renders plays the same game.
 // The play scene and the commands set in each character's look: bInactive
 // (outside activation), bHidden (hidden by a command), nRequestAnime (an
-// animation a command asks for), nInvincible (frames of invincibility), and
-// start character effects with look.effect.Start. A command that changes
-// the hero's sight calls RebuildSight(world).
+// animation a command asks for), bInvincible (while invincible), and
+// start character effects with look.effect.Start. The sight follows the
+// hero's sight shape and status at every Step (RebuildSight(world) makes
+// it follow at once).
 //
 // Items and shots have no runtime objects yet: Render's passes leave their
 // place (DrawItems, DrawShots) in the order they will take. Pictures,
@@ -124,10 +125,15 @@ struct cStagePictures {
     // Background layers, in the stage's order.
     std::vector<DDSURFACEDATA*> background;
     std::vector<std::unique_ptr<DDSURFACEDATA>> ownBackground;
-    // The database's picture list (640x480 each), by entry number.
+    // The database's picture list (640x480 each), effect pictures and the
+    // two pictures of each sword, by entry number.
     std::vector<std::unique_ptr<DDSURFACEDATA>> picture;
+    std::vector<std::unique_ptr<DDSURFACEDATA>> effect;
+    std::vector<std::unique_ptr<DDSURFACEDATA>> sword, sword2;
 };
 
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 480;
 // Cells the screen shows: 16 rows of 21 columns (one more for the part
 // of a cell that scrolls in).
 constexpr int kScreenRows = 16;
@@ -218,6 +224,9 @@ private:
     void DrawBackground(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
     void DrawBlocks(DDSURFACEDATA& back, int layer) const;
     void DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const;
+    // The picture drawn through the character effect of this frame.
+    void DrawThroughEffect(DDSURFACEDATA& back, const cPictureRef& pic, const cPictureRef& turned, int x, int y,
+                           int w, int h, int scale, const cEffectShot& s) const;
     void DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const;
     void DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
     void DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
@@ -246,6 +255,8 @@ private:
     };
     std::vector<cVisibleBlock> m_blocks;
     mutable std::set<std::string> m_reported;
+    // Scratch surface of the effects on stretched pictures (drawing only).
+    mutable DDSURFACEDATA m_work;
 };
 
 }  // namespace ulv

@@ -144,6 +144,23 @@ void cStageDraw::LoadDatabasePictures(const cDatabase& db)
         p.dedicatedSize.push_back(size);
     }
 
+    // Effect pictures, and the two pictures of each sword.
+    auto load = [&](const std::string& file, const char* label) {
+        auto sd = std::make_unique<DDSURFACEDATA>();
+        if (!file.empty() &&
+            DDCreateSurfaceFromFile(sd.get(), file, 1, 0, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != SURFACE_OK)
+            ReportMissing(Format("%s %s 読み込み失敗！", label, Cp932ToUtf8(file).c_str()));
+        return sd;
+    };
+    p.effect.clear();
+    for (const cDbEffect& e : db.vEffect) p.effect.push_back(load(e.strFile, "エフェクト"));
+    p.sword.clear();
+    p.sword2.clear();
+    for (const cDbSwordType& e : db.vSwordType) {
+        p.sword.push_back(load(e.strFile, "ソード"));
+        p.sword2.push_back(load(e.strFile2, "ソード"));
+    }
+
     // The database's pictures, 640x480 each.
     p.picture.clear();
     for (const cDbPicture& e : db.vPicture) {

@@ -328,6 +328,33 @@ TEST_F(StageDrawTest, CharactersFaceByTheirDirectionAndPlayTheirAnimation)
     EXPECT_EQ(ScreenAt(HeroCx(), HeroCy()), PalRgb(kHeroTurned + 3));
 }
 
+TEST_F(StageDrawTest, OnlyDrawnCharactersStepTheirAnimationButHiddenOnesRunTheirEffect)
+{
+    cDbAnimeSet set;
+    set.vAnime[ACT_STAND].vFrame[0].nTime = 10;
+    db.vAnimeSet = {set};
+    cDbCharaEffect none, blink;
+    blink.nKind = CEFF_BLINK;
+    blink.nParam[0] = 10;
+    blink.nParam[1] = 2;
+    db.vCharaEffect = {none, blink};
+    stage.vPutChara.push_back(Chara(1, 38, 2, 2));  // far off the screen
+    Build();
+    cChara& far = world.charas[0];
+    far.look.effect.Start(1, &db.vCharaEffect[1], EFFECT_FORWARD, false);
+    Hero().look.bHidden = 1;
+    Hero().look.effect.Start(1, &db.vCharaEffect[1], EFFECT_FORWARD, false);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(far.look.anim.Counter() + far.look.anim.Frame(), 0) << "off the screen: not drawn, not stepped";
+    EXPECT_DOUBLE_EQ(far.look.effect.tl.dValue, 0);
+    EXPECT_EQ(Hero().look.anim.Counter() + Hero().look.anim.Frame(), 0) << "hidden: not stepped";
+    EXPECT_NEAR(Hero().look.effect.tl.dValue, 5.0 / 6, 1e-9) << "hidden: its effect runs on";
+    EXPECT_EQ(ScreenAt(HeroCx(), HeroCy()), PalRgb(16)) << "hidden: not drawn";
+    Hero().look.bHidden = 0;
+    Frame();
+    EXPECT_EQ(Hero().look.anim.Counter(), 1) << "shown again: stepped";
+}
+
 TEST_F(StageDrawTest, DeathAnimationsEndAndRemoveTheDeadOnlyInTheLogicPass)
 {
     cDbCharaEffect none, blink, plain;
@@ -388,6 +415,34 @@ TEST_F(StageDrawTest, ACharacterSummonedAfterSetUpIsReadiedByTheLogicPass)
     EXPECT_EQ(summoned.look.effect.nEffect, 1) << "it appears through its appearance effect";
     EXPECT_EQ(summoned.look.shot.nKind, CEFF_BLINK);
     EXPECT_EQ(summoned.look.hp.nShow, 0) << "coming onto the stage is no change of HP";
+}
+
+TEST_F(StageDrawTest, EveryEffectKindDrawsOnPlainAndGiantCharactersInEveryMode)
+{
+    db.vCharaEffect.assign(1, cDbCharaEffect{});
+    for (int kind = 1; kind < CEFF_KINDS; ++kind) {
+        cDbCharaEffect e;
+        e.nKind = kind;
+        const int params[5] = {10, 4, 28, 4, 2};
+        for (int i = 0; i < 5; ++i) e.nParam[i] = params[i];
+        db.vCharaEffect.push_back(e);
+    }
+    for (const test::RuleMode& m : test::AllRuleModes()) {
+        SCOPED_TRACE(m.name);
+        StartIn(m);
+        cEdChara giant = Chara(1, 24, 8, 2);
+        giant.nGiant = 2;
+        stage.vPutChara.resize(1);
+        stage.vPutChara.push_back(giant);
+        world = cStageWorld{};
+        Build();
+        for (int kind = 1; kind < CEFF_KINDS; ++kind) {
+            for (cCharaBase* c : {static_cast<cCharaBase*>(&Hero()), static_cast<cCharaBase*>(&world.charas[0])})
+                c->look.effect.Start(kind, &db.vCharaEffect[size_t(kind)], EFFECT_FORWARD, false);
+            for (int i = 0; i < 3; ++i) Frame();
+            EXPECT_EQ(Hero().look.shot.nKind, kind);
+        }
+    }
 }
 
 // Everything the game can observe, and the drawing's own logic state.
@@ -533,6 +588,12 @@ TEST_F(MissingPictures, AreReportedOnceAndDrawnAsNothing)
     cDbBmpCharaExc dedicated;
     dedicated.strFile = "bmp\\nothing.bmp";
     db.vBmpCharaExc = {cDbBmpCharaExc{}, dedicated};
+    cDbEffect effect;
+    effect.strFile = "bmp\\fx.bmp";
+    db.vEffect = {effect};
+    cDbSwordType sword;
+    sword.strFile = "bmp\\sword.bmp";
+    db.vSwordType = {sword};
     cEdStage stage = SmallStage(30, 15);
     cEdBackground back;
     back.strImage = "bmp\\back\\gone.bmp";
@@ -571,6 +632,12 @@ TEST_F(MissingPictures, AreReportedOnceAndDrawnAsNothing)
     EXPECT_EQ(count("専用bmp bmp\\nothing.bmp 読み込み失敗！"), 1u) << log;
     EXPECT_EQ(count("character: no picture for image kind 4 number 1"), 1u) << log;
     EXPECT_EQ(count("hero: no picture for image kind 1 number 1"), 1u) << log;
+    EXPECT_EQ(count("エフェクト bmp\\fx.bmp 読み込み失敗！"), 1u) << log;
+    EXPECT_EQ(count("ソード bmp\\sword.bmp 読み込み失敗！"), 1u) << log;
+
+    // A second set-up (a retry) reports nothing again.
+    ASSERT_TRUE(draw.Setup(s, world));
+    EXPECT_EQ(test::ReadText(dir.Path() / "Report_Game.txt"), log);
 }
 
 }  // namespace
