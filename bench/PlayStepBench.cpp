@@ -1,11 +1,15 @@
 // Frames per second of stage play on one core: a stage of 200 x 30 blocks
 // with 100 computer characters walking back and forth, simulated headless
-// (the logic of a frame only).
+// (the logic of a frame only) and drawn into a 32-bit back buffer (the
+// logic and the drawing of a frame).
 #include "app/Process.h"
 #include "app/SceneManager.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
+#include "gfx/Bitmap.h"
+#include "gfx/Display.h"
+#include "gfx/Surfaces.h"
 #include "stage/PlayScene.h"
 
 #include <benchmark/benchmark.h>
@@ -72,9 +76,24 @@ cEdStage BigStage()
     return s;
 }
 
-void BM_PlayFrameLogic(benchmark::State& state)
+// A sheet of 32-dot cells: a coloured disc on the transparent colour.
+cBitmap Sheet(int w, int h)
 {
-    Process().bHeadless = true;
+    cBitmap bm;
+    bm.width = w;
+    bm.height = h;
+    bm.bitCount = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool hole = ((x % 32) - 16) * ((x % 32) - 16) + ((y % 32) - 16) * ((y % 32) - 16) > 220;
+            bm.rgb.push_back(hole ? 0xFF00FF : static_cast<uint32_t>((x * 3) << 16 | (y * 5) << 8 | 0x40));
+        }
+    return bm;
+}
+
+void PlayFrames(benchmark::State& state, bool drawn)
+{
+    Process().bHeadless = !drawn;
     Process().bFixedSeed = true;
     SystemData() = cSystemData{};
     PlayRecord() = cPlayRecord{};
@@ -84,15 +103,43 @@ void BM_PlayFrameLogic(benchmark::State& state)
     FrameHost host;
     cSceneManager manager(clock, host, [](int) { return std::unique_ptr<cScene>(); });
     manager.nFadeSteps = 90;  // fades of one frame
+    DDSURFACEDATA blocks, chara, turned;
+    if (drawn) {
+        DDInit(BACKEND_DIRECT3D, 640, 480, 32, 0, 1);
+        DDSetPaletteRgb(BuiltInPalette());
+        DDTakeBasePalette();
+        DDSetTransmit(255, 0, 255);
+        DDCreateSurfaceFromBitmap(&blocks, Sheet(256, 64), "Block", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+        DDCreateSurfaceFromBitmap(&chara, Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+        DDCreateSurfaceFromBitmap(&turned, Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 32, 0);
+    }
     cPlayScene scene(manager);
     while (scene.nState != PS_PLAY) scene.Frame();
+    if (drawn) {
+        cStagePictures& p = scene.draw.Pictures();
+        p.block = &blocks;
+        p.chara[0] = &chara;
+        p.charaMirror[0] = &turned;
+    }
     for (auto _ : state) {
         scene.Frame();
         if (scene.nState != PS_PLAY) state.SkipWithError("the stage left the play state");
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["charas"] = static_cast<double>(scene.world.charas.Size());
+    if (drawn) {
+        scene.draw.Pictures() = cStagePictures{};
+        DDReleaseSurface(&blocks);
+        DDReleaseSurface(&chara);
+        DDReleaseSurface(&turned);
+        DDRelease();
+    }
+    Process().bHeadless = true;
 }
+
+void BM_PlayFrameLogic(benchmark::State& state) { PlayFrames(state, false); }
+void BM_PlayFrameDrawn(benchmark::State& state) { PlayFrames(state, true); }
 BENCHMARK(BM_PlayFrameLogic);
+BENCHMARK(BM_PlayFrameDrawn);
 
 }  // namespace
