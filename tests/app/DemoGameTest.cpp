@@ -1,5 +1,6 @@
 // The shipped demo game, copied into a scratch folder and started headless.
 #include "TestGameData.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,47 @@ TEST_F(DemoGame, StartsOnItsOwnPicturesSoundsAndMusicInEveryDrawingMode)
         EXPECT_EQ(report.find("失敗"), std::string::npos) << report;
         EXPECT_EQ(report.find("err "), std::string::npos) << report;
         EXPECT_GT(fs::file_size(game / "shot.png"), 20000u);
+    }
+}
+
+TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)
+{
+    // The game as built, before a first start has made its data/ folder.
+    namespace fs = std::filesystem;
+    test::TempDir game;
+    for (const char* part : {"default", "bmp", "wave", "bgm"})
+        fs::copy(fs::path(ULVORAN_DEMO_GAME) / part, game / part, fs::copy_options::recursive);
+    const std::string cmd =
+        "'" ULVORAN_DATA_TOOL "' check '" + game.Path().string() + "' > '" + (game / "check.txt") + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::string text = test::ReadText(game.Path() / "check.txt");
+    EXPECT_FALSE(fs::exists(game.Path() / "data"));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_NE(text.find("0 broken, 0 corrected"), std::string::npos) << text;
+}
+
+TEST(DemoGameData, ThreeStagesWithAHeroAndAGoal)
+{
+    namespace fs = std::filesystem;
+    const fs::path stages = fs::path(ULVORAN_DEMO_GAME) / "default" / "stg4";
+    for (const char* name : {"c01-1.stg4_840", "c02-1.stg4_840", "c03-1.stg4_840"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile((stages / name).string(), bytes));
+        cPaletteFile common;
+        std::vector<uint8_t> paletteBytes;
+        ASSERT_TRUE(ReadWholeFile((fs::path(ULVORAN_DEMO_GAME) / "default" / "CommonPalette.cplt4").string(), paletteBytes));
+        ASSERT_TRUE(ReadRecordBytes(common, paletteBytes));
+        cPaletteView view = common.View();
+        cEdStage stage;
+        ASSERT_TRUE(ReadStageBytes(bytes, stage, &view));
+        ASSERT_GE(stage.FindHero(), 0);
+        // The goal: an item whose commands clear the stage (item kind 2).
+        bool goal = false;
+        for (const cEdItem& item : stage.vPutItem)
+            for (const cFlowCmd& cmd : item.vCmd) goal = goal || (cmd.bItemList && cmd.nKind == 2);
+        EXPECT_TRUE(goal);
     }
 }
 
