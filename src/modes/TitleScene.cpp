@@ -69,11 +69,15 @@ void cTitleScene::Init()
     bool loop = sys.vSceneBgmLoop.empty() || sys.vSceneBgmLoop[0] != 0;
     m_manager.RequestBgm(musicId, loop, 0);
 
-    // A game with its system pictures loads the title's again; a bare data
-    // folder runs on the built-in palette and draws without them.
-    if (HasPicture(SS_PALETTE) && !LoadSystemSurfaces({SS_WINDOW, SS_TITLE, kMenuPicture, kCursorPicture})) {
-        PostClose();
-        return;
+    // A game with its system pictures loads those of the title that are not
+    // in memory (start-up loaded them all); a bare data folder runs on the
+    // built-in palette and draws without them.
+    if (HasPicture(SS_PALETTE)) {
+        for (int n : {int{SS_WINDOW}, int{SS_TITLE}, kMenuPicture, kCursorPicture}) {
+            if (HasPicture(n) || LoadSystemSurfaces({n})) continue;
+            PostClose();
+            return;
+        }
     }
 
     m_cursor = 0;
