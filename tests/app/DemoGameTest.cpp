@@ -1,5 +1,6 @@
 // The shipped demo game, copied into a scratch folder and started headless.
 #include "TestGameData.h"
+#include "behaviour/FakeStage.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,71 @@ TEST(DemoGameData, ThreeStagesWithAHeroAndAGoal)
             for (const cFlowCmd& cmd : item.vCmd) goal = goal || (cmd.bItemList && cmd.nKind == 2);
         EXPECT_TRUE(goal);
     }
+}
+
+// The hero of the demo's common palette, its flows run by the flow engine
+// on a fake stage: which flow the keys start.
+struct DemoHero : ::testing::Test {
+    test::FakeStage stage;
+    cVariables vars;
+    cFlowSettings settings;
+    cBehaviour b{stage, vars, settings};
+    test::FakeChara hero;
+
+    void SetUp() override
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(std::string(ULVORAN_DEMO_GAME) + "/default/CommonPalette.cplt4", bytes));
+        cPaletteFile palette;
+        ASSERT_TRUE(ReadRecordBytes(palette, bytes));
+        ASSERT_GE(palette.vChara.size(), 2u);
+        ASSERT_EQ(palette.vChara[1].nOperator, 0);
+        hero.op = 0;
+        stage.Add(hero);
+        stage.hero = &hero;
+        b.AddFlows(hero, palette.vChara[1].vFlow, false);
+        ASSERT_EQ(hero.set.vState.size(), 4u);
+    }
+    // Holds the words for a frame and runs the hero's flows once; the
+    // flows started in the frame or still running ("crouch", "run", "walk",
+    // "jump"; a jump is over within its frame).
+    std::string Frame(uint16_t dir, uint16_t buttons)
+    {
+        stage.device.SetWords(dir, buttons);
+        stage.device.UpdateStateLists();
+        b.NewFrame(hero);
+        b.FireTrigger(hero, 0);
+        b.RunFlows(hero);
+        static const char* kNames[] = {"crouch", "run", "walk", "jump"};
+        std::string running;
+        for (size_t i = 0; i < 4; ++i)
+            if (hero.set.vState[i].bRunning || hero.set.vState[i].bStartedThisFrame) running += std::string(running.empty() ? "" : " ") + kNames[i];
+        return running;
+    }
+    // Lets every running flow end.
+    void Release()
+    {
+        for (int i = 0; i < 30; ++i) Frame(0, 0);
+    }
+};
+
+TEST_F(DemoHero, TheKeysStartWalkRunCrouchAndJump)
+{
+    EXPECT_EQ(Frame(0, 0), "");
+    EXPECT_EQ(Frame(kDirRight, 0), "walk");
+    Release();
+    EXPECT_EQ(Frame(kDirLeft, 0), "walk");
+    Release();
+    EXPECT_EQ(Frame(kDirRight, 4), "run");  // button 3 with a direction
+    Release();
+    EXPECT_EQ(Frame(kDirDown, 0), "crouch");
+    Release();
+    // The jump starts on the press, not again while the button is held.
+    std::string first = Frame(kDirRight, 1);
+    EXPECT_NE(first.find("jump"), std::string::npos) << first;
+    EXPECT_NE(first.find("walk"), std::string::npos) << first;
+    for (int i = 0; i < 30; ++i) Frame(kDirRight, 1);
+    EXPECT_EQ(Frame(kDirRight, 1), "walk");
 }
 
 }  // namespace
