@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 
 namespace ulv {
@@ -79,11 +81,18 @@ TEST(DemoGameData, ThreeStagesWithAHeroAndAGoal)
         cEdStage stage;
         ASSERT_TRUE(ReadStageBytes(bytes, stage, &view));
         ASSERT_GE(stage.FindHero(), 0);
-        // The goal: an item whose commands clear the stage (item kind 2).
-        bool goal = false;
-        for (const cEdItem& item : stage.vPutItem)
-            for (const cFlowCmd& cmd : item.vCmd) goal = goal || (cmd.bItemList && cmd.nKind == 2);
-        EXPECT_TRUE(goal);
+        // The goal: an item whose commands clear the stage (item kind 2),
+        // and a block under it that runs the same item for the hero.
+        auto clears = [](const cEdItem& item) {
+            for (const cFlowCmd& cmd : item.vCmd)
+                if (cmd.bItemList && cmd.nKind == 2) return true;
+            return false;
+        };
+        EXPECT_TRUE(std::any_of(stage.vPutItem.begin(), stage.vPutItem.end(), clears));
+        EXPECT_TRUE(std::any_of(stage.vPutBlock.begin(), stage.vPutBlock.end(), [&](const cEdBlock& b) {
+            return b.nItemSrc == 1 && static_cast<size_t>(b.nItemNo) < common.vItem.size() &&
+                   clears(common.vItem[static_cast<size_t>(b.nItemNo)]);
+        }));
     }
 }
 
