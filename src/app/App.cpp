@@ -19,6 +19,7 @@
 #include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
+#include "modes/FreePlay.h"
 #include "modes/Scenes.h"
 #include "platform/FileSystem.h"
 #include "platform/Screenshot.h"
@@ -291,7 +292,7 @@ bool cApp::StartupSequence()
             m_freeStage = *stage;
             ps.bTestPlay = true;
             Report("test play: %s", m_freeStage.c_str());
-            if (!LoadStage(Utf8ToCp932(m_freeStage), false, nullptr, nullptr, true)) return false;
+            if (!StartFree(Utf8ToCp932(m_freeStage), false, true)) return false;
             // The play scene takes the stage from here.
             Report("test play: stage loaded, hero placement %d", CurrentStage().FindHero());
             m_scenes->nScene = SCENE_PLAY;
@@ -524,7 +525,15 @@ void cApp::StartSound()
     ReadAudioSetup(m_audio);
     OpenAudio();
     const char* soundFont = std::getenv("ULVORAN_SOUNDFONT");
-    m_music = std::make_unique<cMusicManager>(*m_mixer, soundFont ? soundFont : "");
+    // Headless nobody hears the music: the synthesizer and its soundfont,
+    // the slowest part of reaching the title, are never loaded.
+    cMusicManager::SynthFactory synths;
+    if (m_opts.headless)
+        synths = [](int, std::string& error) {
+            error = "not loaded headless";
+            return std::unique_ptr<MidiSynth>();
+        };
+    m_music = std::make_unique<cMusicManager>(*m_mixer, soundFont ? soundFont : "", std::move(synths));
     m_music->SetSetup(m_audio.music);
     if (m_audio.musicOn) m_music->Initialise();
 

@@ -234,6 +234,30 @@ void cPlayRecord::ApplyLivesRule(int playKind)
     }
 }
 
+void cPlayRecord::ResetForNewGame(int playKind)
+{
+    vCarryMark.assign(CARRY_COUNT, 0);
+    bCarried = 0;
+    vStageCleared.assign(kStageClearedFlags, 0);
+    vStageCleared[0] = 1;
+    vCommonVar.assign(kCommonVars, 0);
+    vHero.clear();
+    vStageResult.clear();
+    nChallengeOpen = 1;
+    nSaveSlot = -1;
+    bAutoSave = 0;
+    strRankName = "aaa";
+    nMapX = WorldMap().nStartX;
+    nMapY = WorldMap().nStartY;
+    const cSystemData& sd = SystemData();
+    if (sd.vLivesInfinite.InRange(playKind) && sd.vLivesInfinite[static_cast<size_t>(playKind)]) {
+        nLivesInit = nLives = kUnlimitedLives;
+    } else {
+        nLivesInit = sd.vLivesInit.InRange(playKind) ? sd.vLivesInit[static_cast<size_t>(playKind)] : 0;
+        nLives = nLivesInit - 1;
+    }
+}
+
 cPlayRecord& PlayRecord()
 {
     static cPlayRecord record;

@@ -15,7 +15,8 @@ namespace ulv {
 
 constexpr int kStorySlots = 99;
 constexpr int32_t kUnlimitedLives = 999999;
-enum : int { PLAYKIND_STORY = 0, PLAYKIND_CHALLENGE = 1 };
+constexpr int kStageClearedFlags = 1000;
+enum : int { PLAYKIND_STORY = 0, PLAYKIND_CHALLENGE = 1, PLAYKIND_FREE = 2 };
 
 // The hero as it left the last stage, with the carried values.
 struct cHeroRecord : cRecord {
@@ -109,6 +110,11 @@ public:
     // Unlimited lives of the play kind give 999999; a save made with
     // unlimited lives gets the kind's initial lives when they are limited now.
     void ApplyLivesRule(int playKind);
+    // The start of a new game of a play kind: no carried hero, no stage
+    // results, only stage 0 cleared, common variables 0, stage 1 reached,
+    // no save slot, the ranking name "aaa", the world map's start cell and
+    // the kind's lives (one of them in play; 999999 when unlimited).
+    void ResetForNewGame(int playKind);
 
 private:
     void ApplyCorrections(uint32_t fileVersion);

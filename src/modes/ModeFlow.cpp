@@ -1,6 +1,10 @@
 #include "modes/ModeFlow.h"
 
+#include "app/Paths.h"
+#include "app/Report.h"
 #include "app/Scene.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 
 #include <cstdio>
 
@@ -118,6 +122,15 @@ std::string ModeStage(const std::string& folderPrefix, int number, const std::st
     char digits[16];
     std::snprintf(digits, sizeof digits, "%02d", number);
     return folderPrefix + digits + "-1." + extension;
+}
+
+std::optional<std::string> ModeStageFile(const std::string& builtName)
+{
+    if (!ResolveGamePath(builtName)) {
+        Report("stage path %s leaves the game folder: refused", Cp932ToUtf8(builtName).c_str());
+        return std::nullopt;
+    }
+    return NewestVersion(builtName, "stg4");
 }
 
 }  // namespace ulv

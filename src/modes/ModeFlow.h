@@ -2,6 +2,7 @@
 // each game mode, and the names of the stages the modes load next.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace ulv {
@@ -70,5 +71,10 @@ std::string NamedNextStage(const std::string& file, const std::string& extension
 std::string NumberedNextStage(const std::string& baseName, int number, const std::string& extension);
 // "%s%02d-1.%s": a challenge or story stage from the mode's folder and prefix.
 std::string ModeStage(const std::string& folderPrefix, int number, const std::string& extension);
+// The file to load for a name built above (CP932 game path): its newest
+// numbered version ("name.stg4_NNN", whatever extension the name had).
+// nullopt when there is none, or when the name leaves the game folder
+// (reported).
+std::optional<std::string> ModeStageFile(const std::string& builtName);
 
 }  // namespace ulv

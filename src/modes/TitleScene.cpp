@@ -10,7 +10,11 @@
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
+#include "app/DataFolders.h"
+#include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 #include "modes/TitleSlots.h"
 
 #include <algorithm>
@@ -65,11 +69,15 @@ void cTitleScene::Init()
     bool loop = sys.vSceneBgmLoop.empty() || sys.vSceneBgmLoop[0] != 0;
     m_manager.RequestBgm(musicId, loop, 0);
 
-    // A game with its system pictures loads the title's again; a bare data
-    // folder runs on the built-in palette and draws without them.
-    if (HasPicture(SS_PALETTE) && !LoadSystemSurfaces({SS_WINDOW, SS_TITLE, kMenuPicture, kCursorPicture})) {
-        PostClose();
-        return;
+    // A game with its system pictures loads those of the title that are not
+    // in memory (start-up loaded them all); a bare data folder runs on the
+    // built-in palette and draws without them.
+    if (HasPicture(SS_PALETTE)) {
+        for (int n : {int{SS_WINDOW}, int{SS_TITLE}, kMenuPicture, kCursorPicture}) {
+            if (HasPicture(n) || LoadSystemSurfaces({n})) continue;
+            PostClose();
+            return;
+        }
     }
 
     m_cursor = 0;
@@ -146,8 +154,36 @@ void cTitleScene::Draw()
     DDBlt(back, m_menuX, m_menuY, m_menu.width, m_menu.height, &m_menu, 0, 0, 1);
 }
 
+void cTitleScene::ChooseStage()
+{
+    cInputDevice& dev = Input().Device(0);
+    cStageChooser::State state = m_chooser->Frame(dev.wDir, dev.wButton);
+    if (state == cStageChooser::State::Chosen) {
+        const std::string chosen = Utf8ToCp932(m_chooser->Chosen().string());
+        if (StartFree(chosen, false)) {
+            m_chooser.reset();
+            m_manager.nNextScene = SCENE_PLAY;
+            GoToLeave();
+            return;
+        }
+        // The load error has been shown; the player may choose again.
+        Sounds().PlaySe(SE_REFUSED);
+        m_chooser->SetMessage(Utf8ToCp932(Format("ステージファイル %s が読み込めません！",
+                                                 m_chooser->Chosen().filename().string().c_str())));
+        m_chooser->Reopen();
+    } else if (state == cStageChooser::State::Cancelled) {
+        m_chooser.reset();
+    }
+    Draw();
+    if (m_chooser) m_chooser->Draw();
+}
+
 void cTitleScene::MainMenu()
 {
+    if (m_chooser) {
+        ChooseStage();
+        return;
+    }
     cInputDevice& dev = Input().Device(0);
     int count = static_cast<int>(m_items.size());
     if (count == 0) return;  // Init failed and the game is closing
@@ -184,11 +220,17 @@ void cTitleScene::Confirm(int item)
         size_t k = size_t(m_manager.nPlayKind);
         m_manager.bKindFlag = k < sys.vPlayKind.size() ? sys.vPlayKind[k].bRanking : 0;
     }
-    // The stage and replay choosers come with free play and replays; until
-    // then their modes go to the scene that stands in for the play scene.
+    if (c.openStage) {
+        // Free play leaves only with a stage chosen and loaded.
+        m_chooser = std::make_unique<cStageChooser>(ResolvePath(paths::kStageFolder));
+        return;
+    }
+    // The replay chooser comes with replays; until then its mode goes to the
+    // scene that stands in for the play scene.
     if (c.nextScene >= 0) m_manager.nNextScene = c.nextScene;
     m_slotCursor = 0;
     m_slotScroll = 0;
+    if (c.step == TITLE_NEW_SLOT || c.step == TITLE_LOAD_SLOT) TitleSlots().Refresh();
     GoTo(c.step);
 }
 

@@ -5,7 +5,9 @@
 
 #include "gfx/Surface.h"
 #include "modes/MenuScene.h"
+#include "modes/StageChooser.h"
 
+#include <memory>
 #include <vector>
 
 namespace ulv {
@@ -23,9 +25,12 @@ public:
     int MenuX() const { return m_menuX; }
     int MenuY() const { return m_menuY; }
     const DDSURFACEDATA& MenuSurface() const { return m_menu; }
+    // The stage chooser of free play while it is open.
+    const cStageChooser* Chooser() const { return m_chooser.get(); }
 
 private:
     void MainMenu();
+    void ChooseStage();
     void NewStorySlot();
     void LoadStorySlot();
     // The save-slot list shared by both slot steps.
@@ -47,6 +52,7 @@ private:
     int m_slotScroll = 0;
     DDSURFACEDATA m_menu;
     DDSURFACEDATA m_standIn;
+    std::unique_ptr<cStageChooser> m_chooser;
 };
 
 }  // namespace ulv

@@ -1,8 +1,7 @@
 // What the title needs from the story's save slots and the play record: the
 // slots and their summaries, starting a new story in a slot, and loading a
-// saved one. The play record provides the real slots; until it is part of
-// the game a stand-in with no slots is used, so a new story starts at once
-// and there is nothing to continue.
+// saved one. The game's own slots are the story save files of the play
+// record; tests put their own in place.
 #pragma once
 
 #include <string>
@@ -12,6 +11,8 @@ namespace ulv {
 class cTitleSlots {
 public:
     virtual ~cTitleSlots() = default;
+    // Reads which slots hold a story (when the slot list opens).
+    virtual void Refresh() {}
     // The number of slots the project has (0: no save slots).
     virtual int Count() const = 0;
     virtual bool Used(int slot) const = 0;
@@ -23,9 +24,22 @@ public:
     virtual bool Load(int slot) = 0;
 };
 
+// The story slots of the play record: 99 slots when the project uses save
+// slots, none otherwise.
+class cPlayRecordSlots : public cTitleSlots {
+public:
+    void Refresh() override;
+    int Count() const override;
+    bool Used(int slot) const override;
+    std::string Summary(int slot) const override;
+    void StartNewStory(int slot) override;
+    bool Load(int slot) override;
+};
+
 // The slots the title uses.
 cTitleSlots& TitleSlots();
-// Replaces them (nullptr restores the stand-in); the caller keeps ownership.
+// Replaces them (nullptr restores the play record's); the caller keeps
+// ownership.
 void SetTitleSlots(cTitleSlots* slots);
 
 }  // namespace ulv

@@ -1,7 +1,11 @@
 // The shipped demo game, copied into a scratch folder and started headless.
 #include "TestGameData.h"
+#include "behaviour/FakeStage.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/wait.h>
 
@@ -42,6 +46,119 @@ TEST_F(DemoGame, StartsOnItsOwnPicturesSoundsAndMusicInEveryDrawingMode)
         EXPECT_EQ(report.find("err "), std::string::npos) << report;
         EXPECT_GT(fs::file_size(game / "shot.png"), 20000u);
     }
+}
+
+TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)
+{
+    // The game as built, before a first start has made its data/ folder.
+    namespace fs = std::filesystem;
+    test::TempDir game;
+    for (const char* part : {"default", "bmp", "wave", "bgm"})
+        fs::copy(fs::path(ULVORAN_DEMO_GAME) / part, game / part, fs::copy_options::recursive);
+    const std::string cmd =
+        "'" ULVORAN_DATA_TOOL "' check '" + game.Path().string() + "' > '" + (game / "check.txt") + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::string text = test::ReadText(game.Path() / "check.txt");
+    EXPECT_FALSE(fs::exists(game.Path() / "data"));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_NE(text.find("0 broken, 0 corrected"), std::string::npos) << text;
+}
+
+TEST(DemoGameData, ThreeStagesWithAHeroAndAGoal)
+{
+    namespace fs = std::filesystem;
+    const fs::path stages = fs::path(ULVORAN_DEMO_GAME) / "default" / "stg4";
+    for (const char* name : {"c01-1.stg4_840", "c02-1.stg4_840", "c03-1.stg4_840"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile((stages / name).string(), bytes));
+        cPaletteFile common;
+        std::vector<uint8_t> paletteBytes;
+        ASSERT_TRUE(ReadWholeFile((fs::path(ULVORAN_DEMO_GAME) / "default" / "CommonPalette.cplt4").string(), paletteBytes));
+        ASSERT_TRUE(ReadRecordBytes(common, paletteBytes));
+        cPaletteView view = common.View();
+        cEdStage stage;
+        ASSERT_TRUE(ReadStageBytes(bytes, stage, &view));
+        ASSERT_GE(stage.FindHero(), 0);
+        // The goal: an item whose commands clear the stage (item kind 2),
+        // and a block under it that runs the same item for the hero.
+        auto clears = [](const cEdItem& item) {
+            for (const cFlowCmd& cmd : item.vCmd)
+                if (cmd.bItemList && cmd.nKind == 2) return true;
+            return false;
+        };
+        EXPECT_TRUE(std::any_of(stage.vPutItem.begin(), stage.vPutItem.end(), clears));
+        EXPECT_TRUE(std::any_of(stage.vPutBlock.begin(), stage.vPutBlock.end(), [&](const cEdBlock& b) {
+            return b.nItemSrc == 1 && static_cast<size_t>(b.nItemNo) < common.vItem.size() &&
+                   clears(common.vItem[static_cast<size_t>(b.nItemNo)]);
+        }));
+    }
+}
+
+// The hero of the demo's common palette, its flows run by the flow engine
+// on a fake stage: which flow the keys start.
+struct DemoHero : ::testing::Test {
+    test::FakeStage stage;
+    cVariables vars;
+    cFlowSettings settings;
+    cBehaviour b{stage, vars, settings};
+    test::FakeChara hero;
+
+    void SetUp() override
+    {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(std::string(ULVORAN_DEMO_GAME) + "/default/CommonPalette.cplt4", bytes));
+        cPaletteFile palette;
+        ASSERT_TRUE(ReadRecordBytes(palette, bytes));
+        ASSERT_GE(palette.vChara.size(), 2u);
+        ASSERT_EQ(palette.vChara[1].nOperator, 0);
+        hero.op = 0;
+        stage.Add(hero);
+        stage.hero = &hero;
+        b.AddFlows(hero, palette.vChara[1].vFlow, false);
+        ASSERT_EQ(hero.set.vState.size(), 4u);
+    }
+    // Holds the words for a frame and runs the hero's flows once; the
+    // flows started in the frame or still running ("crouch", "run", "walk",
+    // "jump"; a jump is over within its frame).
+    std::string Frame(uint16_t dir, uint16_t buttons)
+    {
+        stage.device.SetWords(dir, buttons);
+        stage.device.UpdateStateLists();
+        b.NewFrame(hero);
+        b.FireTrigger(hero, 0);
+        b.RunFlows(hero);
+        static const char* kNames[] = {"crouch", "run", "walk", "jump"};
+        std::string running;
+        for (size_t i = 0; i < 4; ++i)
+            if (hero.set.vState[i].bRunning || hero.set.vState[i].bStartedThisFrame) running += std::string(running.empty() ? "" : " ") + kNames[i];
+        return running;
+    }
+    // Lets every running flow end.
+    void Release()
+    {
+        for (int i = 0; i < 30; ++i) Frame(0, 0);
+    }
+};
+
+TEST_F(DemoHero, TheKeysStartWalkRunCrouchAndJump)
+{
+    EXPECT_EQ(Frame(0, 0), "");
+    EXPECT_EQ(Frame(kDirRight, 0), "walk");
+    Release();
+    EXPECT_EQ(Frame(kDirLeft, 0), "walk");
+    Release();
+    EXPECT_EQ(Frame(kDirRight, 4), "run");  // button 3 with a direction
+    Release();
+    EXPECT_EQ(Frame(kDirDown, 0), "crouch");
+    Release();
+    // The jump starts on the press, not again while the button is held.
+    std::string first = Frame(kDirRight, 1);
+    EXPECT_NE(first.find("jump"), std::string::npos) << first;
+    EXPECT_NE(first.find("walk"), std::string::npos) << first;
+    for (int i = 0; i < 30; ++i) Frame(kDirRight, 1);
+    EXPECT_EQ(Frame(kDirRight, 1), "walk");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/Scene.h"
+#include "TestUtil.h"
 #include "modes/ModeFlow.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,19 @@ TEST(ModeRouting, NextStagesAreNamedFromTheCurrentStage)
     EXPECT_EQ(NumberedNextStage("data\\stg4\\world1", 3, "stg4"), "data\\stg4\\world1-3.stg4");
     EXPECT_EQ(ModeStage("data\\stg4\\challenge", 7, "stg4"), "data\\stg4\\challenge07-1.stg4");
     EXPECT_EQ(ModeStage("data\\stg4\\c", 123, "stg4"), "data\\stg4\\c123-1.stg4");
+}
+
+TEST(ModeRouting, BuiltNamesLoadTheirNewestVersionAndStayInTheGame)
+{
+    test::TempDir game;
+    test::ScopedCwd cwd(game.Path());
+    test::WriteText(game.Path() / "data/stg4/world1-2.stg4_003", "x");
+    test::WriteText(game.Path() / "data/stg4/world1-2.stg4_012", "x");
+    test::WriteText(game.Path() / "data/stg4/c01-1.stg4_840", "x");
+    EXPECT_EQ(ModeStageFile(NumberedNextStage("data\\stg4\\world1", 2, "stg4")), "data\\stg4\\world1-2.stg4_012");
+    EXPECT_EQ(ModeStageFile(ModeStage("data\\stg4\\c", 1, "stg4_835")), "data\\stg4\\c01-1.stg4_840");
+    EXPECT_EQ(ModeStageFile(ModeStage("data\\stg4\\c", 2, "stg4")), std::nullopt);
+    EXPECT_EQ(ModeStageFile(NamedNextStage("..\\..\\world1-2", "stg4")), std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "gfx/GfxTestUtil.h"
 
+#include "TestGameData.h"
+
 #include "app/Process.h"
 #include "app/SceneManager.h"
+#include "app/Report.h"
+#include "data/PlayRecord.h"
 #include "audio/SoundTable.h"
 #include "data/SystemData.h"
 #include "gfx/Fade.h"
@@ -150,6 +154,7 @@ TEST_F(Title, ChallengeLeavesWithAFadeForTheChallengeScene)
 
 TEST_F(Title, WithoutSaveSlotsANewStoryGoesStraightToTheWorldMap)
 {
+    SystemData().bSaveSlots = 0;
     Open();
     Frame(0, 1);
     RunUntilSceneChanges();
@@ -159,6 +164,7 @@ TEST_F(Title, WithoutSaveSlotsANewStoryGoesStraightToTheWorldMap)
 
 TEST_F(Title, WithoutSaveSlotsThereIsNothingToContinue)
 {
+    SystemData().bSaveSlots = 0;
     Open();
     Press(kDirDown, 0);
     Frame(0, 1);
@@ -194,6 +200,76 @@ TEST_F(Title, QuitClosesTheGame)
     Frame(0, 1);
     EXPECT_EQ(mgr.nGameMode, MODE_QUIT);
     EXPECT_TRUE(TakeCloseRequest());
+}
+
+// A game folder with two stages: one that plays and one without a hero.
+struct FreePlay : Title {
+    test::TempDir game;
+    std::optional<test::ScopedCwd> cwd;
+    std::vector<std::string> boxes;
+
+    void SetUp() override
+    {
+        Title::SetUp();
+        cEdStage noHero = test::MinimalStage();
+        noHero.vPutChara.clear();
+        test::WriteBytes(game.Path() / "data/stg4/a-broken.stg4_840", WriteRecordBytes(noHero));
+        test::WriteBytes(game.Path() / "data/stg4/b-meadow.stg4_840", WriteRecordBytes(test::MinimalStage()));
+        test::WriteText(game.Path() / "data/stg4/readme.txt", "not a stage");
+        cwd.emplace(game.Path());
+        SetErrorBoxHandler([this](const std::string& t) { boxes.push_back(t); });
+        PlayRecord() = cPlayRecord{};
+    }
+    void TearDown() override
+    {
+        SetErrorBoxHandler(nullptr);
+        cwd.reset();
+        PlayRecord() = cPlayRecord{};
+        Title::TearDown();
+    }
+    void OpenChooser()
+    {
+        Open();
+        for (int i = 0; i < 3; ++i) Press(kDirDown, 0);
+        Press(0, 1);
+        ASSERT_NE(Scene()->Chooser(), nullptr);
+        EXPECT_EQ(mgr.nGameMode, MODE_FREE);
+        EXPECT_EQ(Scene()->Step(), TITLE_MENU);
+    }
+};
+
+TEST_F(FreePlay, AStageThatFailsToLoadShowsWhyAndTheGameGoesOn)
+{
+    OpenChooser();
+    ASSERT_EQ(Scene()->Chooser()->Entries().size(), 2u);
+    Press(0, 1);  // a-broken: no hero
+    ASSERT_NE(Scene()->Chooser(), nullptr);
+    EXPECT_EQ(Scene()->Chooser()->Current(), cStageChooser::State::Open);
+    EXPECT_FALSE(TakeCloseRequest());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(mgr.nScene, SCENE_TITLE);
+
+    Press(kDirDown, 0);
+    Press(0, 1);  // b-meadow
+    EXPECT_EQ(Scene()->Chooser(), nullptr);
+    EXPECT_EQ(Scene()->Step(), TITLE_LEAVE);
+    RunUntilSceneChanges();
+    EXPECT_EQ(mgr.nScene, SCENE_PLAY);
+    EXPECT_EQ(mgr.nPlayKind, PLAY_FREE);
+    EXPECT_GE(CurrentStage().FindHero(), 0);
+    EXPECT_EQ(PlayRecord().nStageNo, 1);
+    EXPECT_FALSE(TakeCloseRequest());
+}
+
+TEST_F(FreePlay, CancellingTheChooserLeavesTheMenuAsItWas)
+{
+    OpenChooser();
+    Press(0, 2);
+    EXPECT_EQ(Scene()->Chooser(), nullptr);
+    EXPECT_EQ(Scene()->Step(), TITLE_MENU);
+    EXPECT_EQ(Scene()->Items()[size_t(Scene()->Cursor())], MODE_FREE);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(mgr.nScene, SCENE_TITLE);
 }
 
 }  // namespace

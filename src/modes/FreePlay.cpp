@@ -1,0 +1,34 @@
+#include "modes/FreePlay.h"
+
+#include "app/DataFolders.h"
+#include "app/Paths.h"
+#include "app/Process.h"
+#include "data/PlayRecord.h"
+#include "data/Stage.h"
+
+namespace ulv {
+
+bool StartFree(const std::string& cp932Path, bool relative, bool testPlay)
+{
+    // The loader asks to close the game for a stage without a hero or a
+    // damaged one; in free play the player only chose the wrong file. A
+    // close asked for before the load is kept.
+    const bool closeBefore = TakeCloseRequest();
+    // A relative path comes from the game's data and stays inside its folder.
+    const std::string path = relative ? std::string(paths::kStageFolder) + cp932Path : cp932Path;
+    const bool loaded = relative ? LoadStage("stg4\\" + cp932Path, true, nullptr, nullptr, testPlay)
+                                 : LoadStage(path, false, nullptr, nullptr, testPlay);
+    const bool loaderClosed = TakeCloseRequest();
+    if (closeBefore || (loaded && loaderClosed)) PostClose();
+    if (!loaded) return false;
+
+    cPlayRecord& rec = PlayRecord();
+    rec.ResetForNewGame(PLAYKIND_FREE);
+    rec.nMapStageNo = 1;
+    rec.nStageNo = 1;
+    if (testPlay) rec.nLivesInit = rec.nLives = kUnlimitedLives;
+    rec.strStageBase = RemoveExtension(path);
+    return true;
+}
+
+}  // namespace ulv
