@@ -13,7 +13,9 @@
 #include "gfx/Fade.h"
 #include "gfx/Surfaces.h"
 #include "input/InputSystem.h"
+#include "app/DataFolders.h"
 #include "app/Paths.h"
+#include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
 #include "stage/SimMath.h"
 #include "stage/StageExecutors.h"
@@ -161,18 +163,10 @@ void cPlayScene::Init()
     m_pendingStage.clear();
     cPlayRecord& rec = PlayRecord();
     if (!fromPlay) {
+        // A new run of stages: the totals start again. The life in play was
+        // taken when the game started (the lives count the ones in reserve).
         rec.nTotalScore = 0;
         rec.nSumTimeLeft = rec.nSumPlayTime = rec.nSumHP = rec.nSumSP = 0;
-        if (m_manager.nPlayKind == PLAY_FREE || m_manager.nPlayKind == PLAY_REPLAY) {
-            // A new free play: the lives of the kind.
-            const cSystemData& sys = SystemData();
-            const int kind = m_manager.nPlayKind;
-            if (sys.vLivesInfinite.InRange(kind) && sys.vLivesInfinite[static_cast<size_t>(kind)])
-                rec.nLives = kUnlimitedLives;
-            else if (sys.vLivesInit.InRange(kind))
-                rec.nLives = sys.vLivesInit[static_cast<size_t>(kind)];
-        }
-        if (rec.nLives != kUnlimitedLives) --rec.nLives;
     }
     if (!SetStage(fromPlay, true)) m_failed = true;
 }
@@ -380,13 +374,17 @@ void cPlayScene::Leave()
     cDisplayContext& d = Display();
     if (!DDFadeOut(d.palette, 0, 255, 0, 0, 0, m_manager.nFadeSteps, d.basePalette, false)) return;
     PalNumToRGB(&d.backBuffer, 0, 0, d.backBuffer.width, d.backBuffer.height, 16);
-    // Free play and test play start the same stage again unless it led on.
+    // Free play and test play start the same stage again unless it led on:
+    // the stage is read anew and the lives are those of a new free play.
     const bool again = IsTestPlay() || (m_manager.nPlayKind == PLAY_FREE && !bToNextStage);
     if (again && m_nextScene == SCENE_PLAY) {
-        cPlayRecord& rec = PlayRecord();
-        const cSystemData& sys = SystemData();
-        if (sys.vLivesInfinite.InRange(PLAY_FREE) && sys.vLivesInfinite[PLAY_FREE]) rec.nLives = kUnlimitedLives;
-        else if (sys.vLivesInit.InRange(PLAY_FREE)) rec.nLives = sys.vLivesInit[PLAY_FREE];
+        const cEdStage& stage = CurrentStage();
+        std::string path = stage.strPath;
+        bool relative = stage.bRelative != 0;
+        const std::string folder = paths::kStageFolder;
+        if (relative && path.compare(0, folder.size(), folder) == 0) path = path.substr(folder.size());
+        else relative = false;
+        if (!StartFree(path, relative, IsTestPlay())) PostClose();
     }
     if (!m_pendingStage.empty()) {
         if (!LoadNextStage(m_pendingStage)) m_nextScene = m_sceneIfLoadFails;
@@ -433,7 +431,7 @@ std::string StageBaseName(const std::string& cp932Path)
 
 bool cPlayScene::LoadNextStage(const std::string& cp932Name)
 {
-    std::optional<std::string> path = NewestVersion(cp932Name, "stg4");
+    std::optional<std::string> path = ModeStageFile(cp932Name);
     if (!path) {
         Report("「%s」の読み込みに失敗しました！", cp932Name.c_str());
         return false;

@@ -2,12 +2,14 @@
 
 #include "behaviour/Behaviour.h"
 #include "behaviour/MoveExec.h"
+#include "behaviour/StageClear.h"
 
 namespace ulv {
 
 void RegisterStageExecutors(cBehaviour& b)
 {
     RegisterMoveExecutors(b);
+    RegisterStageClearExecutors(b);
 }
 
 }  // namespace ulv

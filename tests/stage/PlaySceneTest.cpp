@@ -150,7 +150,7 @@ TEST_F(PlayFixture, LostLifeTakesOneAndRollsTheScoreBack)
     PlayRecord().nTotalScore = 500;
     scene->SetStage(true, true);
     const int32_t lives = PlayRecord().nLives;
-    EXPECT_EQ(lives, 2) << "entering the play scene takes the life being played";
+    EXPECT_EQ(lives, 3) << "the life in play was taken when the game started";
     PlayRecord().nTotalScore = 900;  // as if the stage had scored
     for (int f = 0; f < 200 && scene->nState == PS_PLAY; ++f) scene->Frame();
     EXPECT_EQ(scene->nState, PS_CAPTION) << "the stage was set up again";
@@ -164,7 +164,7 @@ TEST_F(PlayFixture, NoLifeLeftIsGameOver)
     cEdStage s = FloorStage();
     s.bTimeLimit = 1;
     s.nTimeLimit = 1;
-    PlayRecord().nLives = 1;
+    PlayRecord().nLives = 0;  // the life in play is the last one
     auto scene = Start(s);
     for (int f = 0; f < 200 && scene->nState == PS_PLAY; ++f) scene->Frame();
     EXPECT_EQ(scene->nState, PS_GAME_OVER);
