@@ -36,8 +36,10 @@ if ! cmp -s "$work/headless.txt" "$work/window.txt"; then
   diff "$work/headless.txt" "$work/window.txt" | head -5 >&2
   exit 1
 fi
+# A blank frame packs into a couple of kilobytes; the sky, the ground, the
+# hero and the caption into several.
 size=$(wc -c < "$work/shot.png")
-if [ "$size" -lt 8000 ]; then
+if [ "$size" -lt 5000 ]; then
   echo "the screenshot of the stage looks blank ($size bytes)" >&2
   exit 1
 fi

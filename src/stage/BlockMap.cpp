@@ -170,9 +170,11 @@ int32_t cBlockMap::ProbeLine(const cCharaBase& c, double x1, double y1, double x
     return best;
 }
 
-int32_t cBlockMap::StandCell(const cCharaBase& c, int* value)
+int32_t cBlockMap::StandCell(const cCharaBase& c, int* value) { return StandCellAt(c, c.dBottom, value); }
+
+int32_t cBlockMap::StandCellAt(const cCharaBase& c, double bottom, int* value)
 {
-    const int32_t y = ClampY(c.dBottom);
+    const int32_t y = ClampY(bottom);
     const double mid = (c.dLeft + c.dRight) / 2;
     int32_t best = -1;
     int bestValue = -1;

@@ -112,6 +112,8 @@ public:
     int32_t ProbeLine(const cCharaBase& c, double x1, double y1, double x2, double y2, int* value = nullptr);
     // The cell a character stands on.
     int32_t StandCell(const cCharaBase& c, int* value = nullptr);
+    // The same along the line `bottom`.
+    int32_t StandCellAt(const cCharaBase& c, double bottom, int* value = nullptr);
     // The strongest of the four corners of a rectangle in cells; ties keep
     // the first of top-left, top-right, bottom-left, bottom-right.
     int32_t CornerCell(int32_t left, int32_t top, int32_t right, int32_t bottom, int group, int* value = nullptr);

@@ -102,6 +102,13 @@ int SideBottom(cCharaBase& c, bool* refused)
     const int32_t cell = w.map.ProbeLine(c, c.dLeft, c.dBottom, c.dRight, c.dBottom, &v);
     c.nUnderCell = cell;
     if (v <= 0) {
+        // A character that landed stands on the last dot above its block:
+        // that block is the one under it (its foot action and its item act),
+        // not the empty cell its bottom line lies in.
+        int below = 0;
+        const double feet = c.dBottom + 1;
+        const int32_t ground = w.map.ProbeLine(c, c.dLeft, feet, c.dRight, feet, &below);
+        if (below > 0 && ToInt(feet) % 32 == 0) c.nUnderCell = c.nOperator == 0 ? w.map.StandCellAt(c, feet) : ground;
         ++c.nAir;
         if (c.nAir >= w.phys.A && !c.bFalling) {
             if (c.nOperator != 0) {

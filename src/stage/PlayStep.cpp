@@ -142,6 +142,9 @@ void cPlayScene::PlayStep()
                 if (!world.charas[i].bBlockChara) r = CharaStep(world.charas[i]);
         }
         if (r == STEP_GO_ON && s == 1 && !hero->bDead) ApplyRemovalRules();
+        // The item of the block under the hero. Attack judgement and the
+        // pick-up of items follow here once those objects take part.
+        if (r == STEP_GO_ON && !hero->bDead) r = BlockItem(*hero);
         world.charas.Sweep();
         if (r == STEP_STAGE_END) {
             StageEndBookkeeping();

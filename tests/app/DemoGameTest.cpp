@@ -48,6 +48,20 @@ TEST_F(DemoGame, StartsOnItsOwnPicturesSoundsAndMusicInEveryDrawingMode)
     }
 }
 
+TEST_F(DemoGame, EveryStagePlaysToItsGoalWithItsScriptedInput)
+{
+    for (const char* stage : {"c01-1", "c02-1", "c03-1"}) {
+        SCOPED_TRACE(stage);
+        const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/" + stage + ".input";
+        ASSERT_EQ(Run("--frames 3600 --seed 1 --input '" + input + "' '" + (game / "data/stg4/") + stage +
+                      ".stg4_840'"),
+                  0);
+        const std::string report = ReportText();
+        EXPECT_NE(report.find("Stage clear"), std::string::npos) << report;
+        EXPECT_EQ(report.find("Game over"), std::string::npos) << report;
+    }
+}
+
 TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)
 {
     // The game as built, before a first start has made its data/ folder.

@@ -5,6 +5,7 @@
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
+#include "stage/BlockMap.h"
 #include "stage/PlayScene.h"
 #include "stage/StageFixture.h"
 
@@ -180,6 +181,42 @@ TEST_F(PlayFixture, LandingOnAFatalBlockKillsTheHero)
     for (int f = 0; f < 300 && !scene->bHeroDying; ++f) scene->Frame();
     EXPECT_TRUE(scene->bHeroDying);
     EXPECT_TRUE(scene->world.Hero()->bDead);
+}
+
+TEST_F(PlayFixture, BlocksUnderTheStandingHeroActOnIt)
+{
+    // A spring under the hero's feet launches it; a block carrying the goal
+    // item clears the stage once the hero stands on it.
+    cEdStage s = FloorStage();
+    for (cEdBlock& b : s.vPutBlock) {
+        if (b.nPosX == 3) {
+            b.nFootAction = FOOT_JUMP;
+            b.nFootParam = 4;
+        }
+    }
+    auto scene = Start(s);
+    double highest = scene->world.Hero()->dTop;
+    for (int f = 0; f < 60; ++f) {
+        scene->Frame();
+        highest = std::min(highest, scene->world.Hero()->dTop);
+    }
+    EXPECT_LT(highest, (13 + 10) * 32 - 24) << "the spring launched the hero";
+
+    cEdStage goal = FloorStage();
+    cEdItem star;
+    cFlowCmd clear;
+    clear.bItemList = 1;
+    clear.nKind = 2;
+    clear.vParam = {3};
+    star.vCmd.push_back(std::move(clear));
+    goal.vPalItem.push_back(std::move(star));
+    for (cEdBlock& b : goal.vPutBlock) {
+        b.nItemSrc = 2;
+        b.nItemNo = 2;
+    }
+    scene = Start(goal);
+    for (int f = 0; f < 30 && scene->nState == PS_PLAY; ++f) scene->Frame();
+    EXPECT_EQ(scene->nState, PS_CLEAR);
 }
 
 TEST_F(PlayFixture, StageEndRequestClearsTheStageAndAddsTheScore)
