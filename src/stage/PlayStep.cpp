@@ -32,6 +32,8 @@ enum SoundNo : int {
     SE_EXTEND = 15,
 };
 
+constexpr int kDeadCrushed = 10;
+
 bool Crushed(const cCharaBase& c) { return (c.bHitLeft && c.bHitRight) || (c.bHitTop && c.bHitBottom); }
 
 // The removal rule: off the screen and beyond a flagged edge by more than
@@ -294,9 +296,11 @@ int cPlayScene::HeroStep()
 
 int cPlayScene::HeroDeathChecks(cHero& h)
 {
-    auto dead = [&h](const char* line) {
-        ReportTrace("%s", line);
-        h.nDeadReason = 1;
+    // The check that applied, as the log line names it (10: "Dead SP").
+    auto dead = [&h](int reason) {
+        if (reason == kDeadCrushed) ReportTrace("Dead SP");
+        else ReportTrace("Dead %d", reason);
+        h.nDeadReason = reason;
         return STEP_HERO_DIES;
     };
     auto putBack = [&h] {
@@ -309,26 +313,26 @@ int cPlayScene::HeroDeathChecks(cHero& h)
     if (h.bRiding) CarryRider(h);
     h.MoveX();
     h.ScreenEdges();
-    if (CollideX(h) == COLLIDE_FATAL) return dead("Dead 1");
+    if (CollideX(h) == COLLIDE_FATAL) return dead(1);
     h.ScreenEdges();
     h.ApplyGravity();
-    if (h.MoveY() == MOVE_DIES) return dead("Dead 2");
-    if (h.ScreenEdges()) return dead("Dead 3");
-    if (CollideY(h) == COLLIDE_FATAL) return dead("Dead 4");
-    if (h.ScreenEdges()) return dead("Dead 5");
+    if (h.MoveY() == MOVE_DIES) return dead(2);
+    if (h.ScreenEdges()) return dead(3);
+    if (CollideY(h) == COLLIDE_FATAL) return dead(4);
+    if (h.ScreenEdges()) return dead(5);
     if (Crushed(h) && !grace) {
         putBack();
-        return dead("Dead SP");
+        return dead(kDeadCrushed);
     }
-    if (m_anyBlockChara && BlockCharaCollide(h) == 2 && !h.bDead && !grace) return dead("Dead 6");
+    if (m_anyBlockChara && BlockCharaCollide(h) == 2 && !h.bDead && !grace) return dead(6);
     if ((h.bHitLeft || h.bHitRight) && CollideX2(h) == COLLIDE_FATAL && !h.bDead) {
         if (grace) return STEP_GO_ON;
-        return dead("Dead 7");
+        return dead(7);
     }
-    if ((h.bHitTop || h.bHitBottom) && CollideY2(h) == COLLIDE_FATAL && !h.bDead && !grace) return dead("Dead 8");
+    if ((h.bHitTop || h.bHitBottom) && CollideY2(h) == COLLIDE_FATAL && !h.bDead && !grace) return dead(8);
     if (Crushed(h) && !grace) {
         putBack();
-        return dead("Dead 9");
+        return dead(9);
     }
     h.DecayKnockback();
     return STEP_GO_ON;

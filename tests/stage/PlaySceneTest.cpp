@@ -219,6 +219,21 @@ TEST_F(PlayFixture, BlocksUnderTheStandingHeroActOnIt)
     EXPECT_EQ(scene->nState, PS_CLEAR);
 }
 
+TEST_F(PlayFixture, OnlyTheFirstDeathCheckThatAppliesCounts)
+{
+    // Inside a deadly block and standing on a deadly floor: the horizontal
+    // check comes first.
+    cEdStage s = FloorStage();
+    s.vPutBlock.clear();
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14, 2));
+    s.vPutBlock.push_back(SolidBlock(3, 13, 2));
+    auto scene = Start(s);
+    const cHero& hero = *scene->world.Hero();
+    scene->Frame();
+    EXPECT_TRUE(scene->bHeroDying);
+    EXPECT_EQ(hero.nDeadReason, 1);
+}
+
 TEST_F(PlayFixture, StageEndRequestClearsTheStageAndAddsTheScore)
 {
     auto scene = Start(FloorStage());
@@ -268,6 +283,35 @@ TEST_F(PlayFixture, CancelResumesWhereThePauseBegan)
     scene->Frame();
     dev.SetWords(0, 0);
     EXPECT_EQ(scene->nState, PS_PLAY);
+}
+
+TEST_F(PlayFixture, APauseChangesNoHash)
+{
+    cEdStage s = FloorStage();
+    s.bTimeLimit = 1;
+    s.nTimeLimit = 5;
+    auto run = [&](int pauseFrames) {
+        auto scene = Start(s);
+        std::vector<uint64_t> hashes;
+        cInputDevice& dev = Input().Device(0);
+        while (hashes.size() < 150) {
+            if (hashes.size() == 60 && pauseFrames > 0) {
+                scene->OpenPause();
+                for (int f = 0; f < pauseFrames; ++f) scene->Frame();
+                dev.SetWords(0, 2);  // cancel: back to play
+                scene->Frame();
+                dev.SetWords(0, 0);
+                pauseFrames = 0;
+            }
+            const bool playing = scene->nState == PS_PLAY;
+            scene->Frame();
+            if (playing) hashes.push_back(scene->StateHash());
+        }
+        return hashes;
+    };
+    const auto straight = run(0);
+    EXPECT_EQ(run(1), straight);
+    EXPECT_EQ(run(200), straight) << "a pause longer than the time left stops the clock too";
 }
 
 TEST_F(PlayFixture, SameSeedAndInputGiveTheSameHashes)
