@@ -162,6 +162,7 @@ void cPlayScene::StageClear()
     cInputDevice& dev = MenuInput();
     DrawStage();
     const cEdStage& stage = CurrentStage();
+    if (stage.bClearCaption) DrawWord(WORD_CLEAR, 128, 256, 192);
     if (m_clearCounter < 200) {
         m_clearCounter = std::min(m_clearCounter + 4, 200);
         return;
@@ -197,6 +198,7 @@ void cPlayScene::GameOver()
 {
     cInputDevice& dev = MenuInput();
     DrawStage();
+    DrawWord(WORD_GAME_OVER, 160, 240, 224);
     if (!(dev.wButton & kConfirm)) return;
     m_waitRelease = true;
     m_nextScene = SCENE_TITLE;

@@ -10,7 +10,9 @@
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
+#include "gfx/Blit.h"
 #include "gfx/Fade.h"
+#include "gfx/Font.h"
 #include "gfx/Surfaces.h"
 #include "input/InputSystem.h"
 #include "app/DataFolders.h"
@@ -257,8 +259,11 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     // 18: the frame rate of the stage.
     m_manager.nFps = stage.nFps >= 1 ? stage.nFps : 60;
 
-    // 19: start-up flows.
+    // 19: start-up flows; then the looks are readied once, so the fade-in
+    // and the captions show the stage as it starts.
     RunStartFlows();
+    draw.Step(world);
+    world.charas.Sweep();
     (void)sys;
     ReportTrace("Out SetStage");
     return true;
@@ -355,10 +360,39 @@ void cPlayScene::Enter()
 void cPlayScene::Caption()
 {
     DrawStage();
+    // The captions of the stage's start, 80 frames each (none in an editor
+    // test play).
     const cEdStage& stage = CurrentStage();
-    int frames = 0;
-    if (!Process().bStartedByEditor) frames = 80 * ((stage.bStartCaption ? 1 : 0) + (stage.bStartCaption2 ? 1 : 0));
-    if (nFrameCt >= frames) GoToState(PS_PLAY);
+    std::vector<int> captions;
+    if (!Process().bStartedByEditor) {
+        if (m_manager.nPlayKind == PLAY_REPLAY) {
+            captions.push_back(WORD_REPLAY);
+        } else {
+            if (stage.bStartCaption) captions.push_back(WORD_STAGE);
+            if (stage.bStartCaption2) captions.push_back(WORD_READY);
+        }
+    }
+    const size_t shown = static_cast<size_t>(std::max(nFrameCt - 1, 0) / 80);
+    if (shown >= captions.size()) {
+        GoToState(PS_PLAY);
+        return;
+    }
+    if (captions[shown] == WORD_STAGE) {
+        DrawWord(WORD_STAGE, 128, 208, 224);
+        if (!Process().bHeadless && draw.Pictures().word)
+            DrawNumber(&Display().backBuffer, 336, 224, 32, 32, draw.Pictures().word, 0, WORD_DIGITS, 1,
+                       PlayRecord().nStageNo, 1, false);
+    } else {
+        DrawWord(captions[shown], 128, 256, 224);
+    }
+}
+
+void cPlayScene::DrawWord(int row, int width, int x, int y)
+{
+    if (Process().bHeadless) return;
+    DDSURFACEDATA* word = draw.Pictures().word;
+    if (!word || !word->HasPixels()) return;
+    DDBlt(&Display().backBuffer, x, y, width, 32, word, 0, row, 1);
 }
 
 void cPlayScene::Play()

@@ -37,6 +37,16 @@ enum PlayState : int32_t {
     PS_FADE_OUT = 7,
 };
 
+// Rows of the word picture: the captions over a stage, then the digits.
+enum WordRow : int {
+    WORD_STAGE = 0,
+    WORD_READY = 32,
+    WORD_CLEAR = 64,
+    WORD_GAME_OVER = 96,
+    WORD_REPLAY = 128,
+    WORD_DIGITS = kWordDigitsY,
+};
+
 // Results of the steps that may end the stage.
 enum : int { STEP_GO_ON = 0, STEP_STAGE_END = 1, STEP_HERO_DIES = 2, STEP_LEAVE = 3 };
 
@@ -144,6 +154,8 @@ private:
     void BuildPauseEntries();
     void DrawStage();
     void DrawMenu(const std::vector<std::string>& lines, int cursor);
+    // A caption of the word picture (a 32-dot row) at (x, y).
+    void DrawWord(int row, int width, int x, int y);
 
     // --- the play step (PlayStep.cpp)
     void ActivationPass();
