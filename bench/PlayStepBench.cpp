@@ -12,6 +12,8 @@
 #include "gfx/Surfaces.h"
 #include "stage/PlayScene.h"
 
+#include "BenchSheets.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,21 +78,6 @@ cEdStage BigStage()
     return s;
 }
 
-// A sheet of 32-dot cells: a coloured disc on the transparent colour.
-cBitmap Sheet(int w, int h)
-{
-    cBitmap bm;
-    bm.width = w;
-    bm.height = h;
-    bm.bitCount = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool hole = ((x % 32) - 16) * ((x % 32) - 16) + ((y % 32) - 16) * ((y % 32) - 16) > 220;
-            bm.rgb.push_back(hole ? 0xFF00FF : static_cast<uint32_t>((x * 3) << 16 | (y * 5) << 8 | 0x40));
-        }
-    return bm;
-}
-
 void PlayFrames(benchmark::State& state, bool drawn)
 {
     Process().bHeadless = !drawn;
@@ -109,9 +96,9 @@ void PlayFrames(benchmark::State& state, bool drawn)
         DDSetPaletteRgb(BuiltInPalette());
         DDTakeBasePalette();
         DDSetTransmit(255, 0, 255);
-        DDCreateSurfaceFromBitmap(&blocks, Sheet(256, 64), "Block", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
-        DDCreateSurfaceFromBitmap(&chara, Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
-        DDCreateSurfaceFromBitmap(&turned, Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 32, 0);
+        DDCreateSurfaceFromBitmap(&blocks, bench::Sheet(256, 64), "Block", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+        DDCreateSurfaceFromBitmap(&chara, bench::Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+        DDCreateSurfaceFromBitmap(&turned, bench::Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 32, 0);
     }
     cPlayScene scene(manager);
     while (scene.nState != PS_PLAY) scene.Frame();

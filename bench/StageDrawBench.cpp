@@ -10,24 +10,12 @@
 #include "stage/StageDraw.h"
 #include "stage/StageWorld.h"
 
+#include "BenchSheets.h"
+
 #include <benchmark/benchmark.h>
 
 namespace ulv {
 namespace {
-
-cBitmap Sheet(int w, int h)
-{
-    cBitmap bm;
-    bm.width = w;
-    bm.height = h;
-    bm.bitCount = 24;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool hole = ((x % 32) - 16) * ((x % 32) - 16) + ((y % 32) - 16) * ((y % 32) - 16) > 220;
-            bm.rgb.push_back(hole ? 0xFF00FF : static_cast<uint32_t>((x * 3) << 16 | (y * 5) << 8 | 0x40));
-        }
-    return bm;
-}
 
 cEdStage BenchStage()
 {
@@ -77,11 +65,11 @@ void RenderStage(benchmark::State& state, int backEnd, int bpp)
     DDTakeBasePalette();
     DDSetTransmit(255, 0, 255);
     DDSURFACEDATA blocks, chara, turned, mark, back;
-    DDCreateSurfaceFromBitmap(&blocks, Sheet(256, 64), "Block", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
-    DDCreateSurfaceFromBitmap(&chara, Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
-    DDCreateSurfaceFromBitmap(&turned, Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 32, 0);
-    DDCreateSurfaceFromBitmap(&mark, Sheet(480, 64), "Mark", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
-    DDCreateSurfaceFromBitmap(&back, Sheet(256, 256), "Back", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+    DDCreateSurfaceFromBitmap(&blocks, bench::Sheet(256, 64), "Block", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+    DDCreateSurfaceFromBitmap(&chara, bench::Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+    DDCreateSurfaceFromBitmap(&turned, bench::Sheet(256, 480), "Chara", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 32, 0);
+    DDCreateSurfaceFromBitmap(&mark, bench::Sheet(480, 64), "Mark", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
+    DDCreateSurfaceFromBitmap(&back, bench::Sheet(256, 256), "Back", 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0);
 
     const cEdStage stage = BenchStage();
     cDatabase db;
