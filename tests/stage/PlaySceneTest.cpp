@@ -234,6 +234,55 @@ TEST_F(PlayFixture, OnlyTheFirstDeathCheckThatAppliesCounts)
     EXPECT_EQ(hero.nDeadReason, 1);
 }
 
+// A flow that runs all the time: one command of `kind`.
+cFlow AlwaysFlow(int kind, std::vector<int32_t> params = {})
+{
+    cFlow f;
+    f.nTrigger = 0;
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(kind);
+    cmd.nTime = 10;
+    cmd.vParam = std::move(params);
+    if (kind == 3) {
+        cmd.pMove = std::make_unique<cEdMove>();
+        cmd.pMove->nSpeed = 20;
+    }
+    f.vCmd.push_back(std::move(cmd));
+    return f;
+}
+
+TEST_F(PlayFixture, BlockCharactersStepBeforeTheHeroAndTheOthersAfterIt)
+{
+    // A character clears the stage in its first step; the walking hero
+    // moves in that sub-step only when the character steps after it.
+    for (const bool block : {true, false}) {
+        SCOPED_TRACE(block ? "block character" : "ordinary character");
+        cEdStage s = FloorStage();
+        s.vPutChara[0].vFlow.push_back(AlwaysFlow(3));
+        cEdChara clearer;
+        clearer.nImageNo = 2;
+        clearer.nPosX = 10;
+        clearer.nPosY = 13;
+        clearer.nCarryItemNo = -1;
+        clearer.bBlockChara = block ? 1 : 0;
+        clearer.nActRange = 3;
+        clearer.vFlow.push_back(AlwaysFlow(17, {3}));
+        s.vPutChara.push_back(std::move(clearer));
+        auto scene = Start(s);
+        const double start = scene->world.Hero()->dLeft;
+        scene->Frame();
+        if (block) {
+            EXPECT_EQ(scene->nState, PS_CLEAR);
+            EXPECT_EQ(scene->world.Hero()->dLeft, start);
+        } else {
+            EXPECT_EQ(scene->nState, PS_PLAY);
+            EXPECT_NE(scene->world.Hero()->dLeft, start);
+            scene->Frame();
+            EXPECT_EQ(scene->nState, PS_CLEAR);
+        }
+    }
+}
+
 TEST_F(PlayFixture, StageEndRequestClearsTheStageAndAddsTheScore)
 {
     auto scene = Start(FloorStage());
