@@ -19,6 +19,7 @@
 #include "app/Paths.h"
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
+#include "stage/HeroCarry.h"
 #include "stage/SimMath.h"
 #include "stage/StageExecutors.h"
 
@@ -187,9 +188,17 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     dwSeed = StageSeed();
     GameRandom().Seed(dwSeed);
 
+    // 2: the hero carried from the previous stage takes over the hero
+    // placement's entry (unless the project keeps the stage's own).
+    const int heroIndex = stage.FindHero();
+    m_heroEntry = heroIndex >= 0 ? stage.vPutChara[static_cast<size_t>(heroIndex)] : cEdChara{};
+    cCarriedValues carried;
+    if (stage.bCarryIn) carried = ApplyCarriedHero(m_heroEntry, sys.bKeepStageHero != 0);
+
     // 4: the stage's music, unless it is playing already.
-    if (stage.nBgmNo > 0 && (!bRestart || m_manager.nBgmId != stage.nBgmNo || stage.bBgmKeep == 0))
-        m_manager.RequestBgm(stage.nBgmNo, stage.nBgmOpt != 0, 4);
+    const int32_t bgm = carried.hasBgm ? carried.nBgm : stage.nBgmNo;
+    if (bgm > 0 && (!bRestart || m_manager.nBgmId != bgm || stage.bBgmKeep == 0))
+        m_manager.RequestBgm(bgm, stage.nBgmOpt != 0, 4);
 
     // 5-6: axes and block map; a map that cannot be built ends the game.
     try {
@@ -207,6 +216,9 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
         PostClose();
         return false;
     }
+    cHero& hero = *world.Hero();
+    if (carried.hasHp) hero.nHp = std::clamp(carried.nHp, 1, std::max(hero.nMaxHp, 1));
+    if (carried.hasSp) hero.nStatus[STATUS_SP] = std::clamp(carried.nSp, 0, std::max(hero.nStatus[STATUS_MAXSP], 0));
     if (stage.bCarryIn) {
         rec.vHero.resize(1);
         rec.vHero[0].nCarryHP = world.Hero()->nHp;
@@ -229,7 +241,7 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     // 15-16: attack steps, clocks and score.
     vAttackStep = BuildAttackSteps(world.phys.N, stage.nAttackSteps);
     if (stage.bTimeLimit) {
-        nTimeLeft = std::clamp(stage.nTimeLimit, 0, 999);
+        nTimeLeft = std::clamp(carried.hasTimeLimit ? carried.nTimeLimit : stage.nTimeLimit, 0, 999);
         bNoTimeLimit = 0;
     } else {
         nTimeLeft = 999;
@@ -264,7 +276,6 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     RunStartFlows();
     draw.Step(world);
     world.charas.Sweep();
-    (void)sys;
     ReportTrace("Out SetStage");
     return true;
 }
@@ -272,7 +283,7 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
 void cPlayScene::PlaceObjects()
 {
     const cEdStage& stage = CurrentStage();
-    world.PlaceCharas(stage);
+    world.PlaceCharas(stage, &m_heroEntry);
     nHeroCount = 1;
     auto prepare = [this](cCharaBase& c, const cEdChara& e) {
         c.act.vAppearCond = e.vAppearCond;
@@ -287,7 +298,7 @@ void cPlayScene::PlaceObjects()
     };
     const int heroIndex = stage.FindHero();
     if (cHero* h = world.Hero(); h && heroIndex >= 0) {
-        prepare(*h, stage.vPutChara[static_cast<size_t>(heroIndex)]);
+        prepare(*h, m_heroEntry);
         h->act.nActRange = ACT_RANGE_ALL;
     }
     // The characters were created in placement order, group members in a row.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/Scene.h"
+#include "data/CharaEntry.h"
 #include "behaviour/Behaviour.h"
 #include "stage/StageDraw.h"
 #include "stage/StageWorld.h"
@@ -202,6 +203,7 @@ private:
     bool m_anyBlockChara = false;
     std::vector<int> m_shownPause;
     int m_nextScene = SCENE_TITLE;
+    cEdChara m_heroEntry;  // the hero's entry as set up (with what it carried in)
     std::string m_pendingStage;  // the next stage, loaded when the fade-out ends
     int m_sceneIfLoadFails = SCENE_TITLE;
     // What a roll-back puts back: copies taken at every set-up.

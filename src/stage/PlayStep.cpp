@@ -10,6 +10,7 @@
 #include "input/InputSystem.h"
 #include "stage/BlockChara.h"
 #include "stage/Collision.h"
+#include "stage/HeroCarry.h"
 
 #include <algorithm>
 #include <limits>
@@ -436,6 +437,8 @@ void cPlayScene::StageEndBookkeeping()
     }
     for (size_t i = 0; i < rec.vCommonVar.size() && i < static_cast<size_t>(kCommonVars); ++i)
         rec.vCommonVar[i] = vars.Common(static_cast<long long>(i));
+    if (const cHero* h = world.Hero(); h && CurrentStage().bCarryOut)
+        StoreCarriedHero(m_heroEntry, *h, CurrentStage(), nTimeLeft);
     // Extra lives: one per multiple of the score step passed, while below 99.
     if (rec.nLives != kUnlimitedLives && sys.bExtend && sys.nExtendScore > 0) {
         const int64_t passed = rec.nTotalScore / sys.nExtendScore - before / sys.nExtendScore;

@@ -56,12 +56,12 @@ std::vector<cPoint> MemberCentres(const cEdChara& e, double cx, double cy)
     return out;
 }
 
-void cStageWorld::PlaceCharas(const cEdStage& stage)
+void cStageWorld::PlaceCharas(const cEdStage& stage, const cEdChara* heroEntry)
 {
     const int heroIndex = stage.FindHero();
     auto centre = [](int16_t cell) { return (static_cast<double>(cell) + 10) * 32 + 16; };
     if (heroIndex >= 0) {
-        const cEdChara& e = stage.vPutChara[static_cast<size_t>(heroIndex)];
+        const cEdChara& e = heroEntry ? *heroEntry : stage.vPutChara[static_cast<size_t>(heroIndex)];
         auto hero = std::make_unique<cHero>(*this);
         hero->Create(serials.Next(), e, centre(e.nPosX), centre(e.nPosY));
         sx.dPos = hero->dLeft + hero->nWidth / 2 - 320;

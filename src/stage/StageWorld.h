@@ -87,8 +87,9 @@ struct cStageWorld {
     // Map, axes and constants for a stage.
     void SetStage(const cEdStage& stage);
     // Creates the hero and the placed characters with their group members,
-    // in placement order.
-    void PlaceCharas(const cEdStage& stage);
+    // in placement order. `heroEntry` stands in for the hero placement's
+    // entry (a hero carried in), at the placement's position.
+    void PlaceCharas(const cEdStage& stage, const cEdChara* heroEntry = nullptr);
     cHero* Hero() { return heroes.empty() ? nullptr : heroes.front().get(); }
 };
 

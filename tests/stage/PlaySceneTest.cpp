@@ -283,6 +283,41 @@ TEST_F(PlayFixture, BlockCharactersStepBeforeTheHeroAndTheOthersAfterIt)
     }
 }
 
+TEST_F(PlayFixture, AClearedStageCarriesItsHeroIntoTheNext)
+{
+    cSystemData& sys = SystemData();
+    sys.vCarry.assign(CARRY_COUNT, 0);
+    sys.vCarry[CARRY_HP] = sys.vCarry[CARRY_MAX_HP] = sys.vCarry[CARRY_TIME_LIMIT] = 1;
+    sys.bKeepStageHero = 0;
+
+    cEdStage first = FloorStage();
+    first.bCarryOut = 1;
+    first.bTimeLimit = 1;
+    first.nTimeLimit = 50;
+    auto scene = Start(first);
+    scene->world.Hero()->nHp = 4;
+    scene->world.Hero()->nStatus[STATUS_MAXHP] = 12;
+    scene->RequestStageEnd(0, "");
+    scene->Frame();
+    ASSERT_EQ(scene->nState, PS_CLEAR);
+    EXPECT_TRUE(PlayRecord().bCarried);
+
+    cEdStage next = FloorStage();
+    next.bCarryIn = 1;
+    next.bTimeLimit = 1;
+    next.nTimeLimit = 300;
+    scene = Start(next);
+    EXPECT_EQ(scene->world.Hero()->nHp, 4);
+    EXPECT_EQ(scene->world.Hero()->nStatus[STATUS_MAXHP], 12);
+    EXPECT_EQ(scene->nTimeLeft, 50);
+
+    // A game that carried nothing in applies nothing.
+    PlayRecord() = cPlayRecord{};
+    scene = Start(next);
+    EXPECT_EQ(scene->world.Hero()->nHp, FloorStage().vPutChara[0].nMaxHP);
+    EXPECT_EQ(scene->nTimeLeft, 300);
+}
+
 TEST_F(PlayFixture, StageEndRequestClearsTheStageAndAddsTheScore)
 {
     auto scene = Start(FloorStage());
