@@ -194,6 +194,12 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     m_heroEntry = heroIndex >= 0 ? stage.vPutChara[static_cast<size_t>(heroIndex)] : cEdChara{};
     cCarriedValues carried;
     if (stage.bCarryIn) carried = ApplyCarriedHero(m_heroEntry, sys.bKeepStageHero != 0);
+    // The start position the last stage-clear command chose, on the map.
+    if (rec.bStartPos) {
+        m_heroEntry.nPosX = static_cast<int16_t>(std::clamp(rec.nStartX, 0, std::max(stage.nWidth - 1, 0)));
+        m_heroEntry.nPosY = static_cast<int16_t>(std::clamp(rec.nStartY, 0, std::max(stage.nHeight - 1, 0)));
+        m_heroEntry.nDir = rec.nStartDir ? 1 : 0;
+    }
 
     // 4: the stage's music, unless it is playing already.
     const int32_t bgm = carried.hasBgm ? carried.nBgm : stage.nBgmNo;

@@ -318,6 +318,19 @@ TEST_F(PlayFixture, AClearedStageCarriesItsHeroIntoTheNext)
     EXPECT_EQ(scene->nTimeLeft, 300);
 }
 
+TEST_F(PlayFixture, TheStartPositionOfTheLastClearPlacesTheHero)
+{
+    PlayRecord().bStartPos = 1;
+    PlayRecord().nStartX = 7;
+    PlayRecord().nStartY = 999;  // below the map: kept on its last row
+    PlayRecord().nStartDir = 1;
+    auto scene = Start(FloorStage());
+    const cHero& hero = *scene->world.Hero();
+    EXPECT_EQ(hero.dLeft, (7 + 10) * 32);
+    EXPECT_EQ(hero.nDir, 1);
+    EXPECT_LE(hero.dTop, (14 + 10) * 32);
+}
+
 TEST_F(PlayFixture, StageEndRequestClearsTheStageAndAddsTheScore)
 {
     auto scene = Start(FloorStage());
