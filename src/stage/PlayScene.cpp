@@ -176,7 +176,6 @@ void cPlayScene::Init()
 
 bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
 {
-    (void)bLoadStage;
     ReportTrace("In SetStage bLoadStage = %d", bLoadStage ? 1 : 0);
     const cEdStage& stage = CurrentStage();
     const cSystemData& sys = SystemData();
@@ -342,6 +341,9 @@ void cPlayScene::RunStartFlows()
 void cPlayScene::RollBack(bool full)
 {
     cPlayRecord& rec = PlayRecord();
+    // The common variables as play left them, unless they are put back.
+    for (size_t i = 0; i < rec.vCommonVar.size() && i < static_cast<size_t>(kCommonVars); ++i)
+        rec.vCommonVar[i] = vars.Common(static_cast<long long>(i));
     rec.nTotalScore = m_rollTotalScore;
     const cSystemData& sys = SystemData();
     bool restoreVars = full;

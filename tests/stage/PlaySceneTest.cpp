@@ -160,6 +160,25 @@ TEST_F(PlayFixture, LostLifeTakesOneAndRollsTheScoreBack)
     EXPECT_EQ(scene->nTimeLeft, 1) << "the clock starts again";
 }
 
+TEST_F(PlayFixture, ALostLifePutsCommonVariablesBackOnlyWhenTheProjectAsks)
+{
+    for (const int restore : {0, 1}) {
+        SCOPED_TRACE(restore);
+        PlayRecord() = cPlayRecord{};
+        PlayRecord().nLives = 3;
+        cEdStage s = FloorStage();
+        s.bTimeLimit = 1;
+        s.nTimeLimit = 1;
+        SystemData().bContinue = 0;
+        SystemData().bRestoreVarsStory = restore;
+        auto scene = Start(s);
+        scene->vars.SetCommon(5, 42);
+        for (int f = 0; f < 200 && scene->nState == PS_PLAY; ++f) scene->Frame();
+        ASSERT_EQ(scene->nState, PS_CAPTION);
+        EXPECT_EQ(scene->vars.Common(5), restore ? 0 : 42);
+    }
+}
+
 TEST_F(PlayFixture, NoLifeLeftIsGameOver)
 {
     cEdStage s = FloorStage();
