@@ -338,12 +338,18 @@ void cPlayScene::RunStartFlows()
     ActivationPass();
 }
 
+void cPlayScene::StoreCommonVars()
+{
+    cPlayRecord& rec = PlayRecord();
+    for (size_t i = 0; i < rec.vCommonVar.size() && i < static_cast<size_t>(kCommonVars); ++i)
+        rec.vCommonVar[i] = vars.Common(static_cast<long long>(i));
+}
+
 void cPlayScene::RollBack(bool full)
 {
     cPlayRecord& rec = PlayRecord();
     // The common variables as play left them, unless they are put back.
-    for (size_t i = 0; i < rec.vCommonVar.size() && i < static_cast<size_t>(kCommonVars); ++i)
-        rec.vCommonVar[i] = vars.Common(static_cast<long long>(i));
+    StoreCommonVars();
     rec.nTotalScore = m_rollTotalScore;
     const cSystemData& sys = SystemData();
     bool restoreVars = full;

@@ -188,6 +188,8 @@ private:
     void PlaceObjects();
     void RunStartFlows();
     void RollBack(bool full);
+    // Copies the common variables of play into the play record.
+    void StoreCommonVars();
     bool IsTestPlay() const;
     void TakeStageClearedRoute();
 

@@ -435,8 +435,7 @@ void cPlayScene::StageEndBookkeeping()
         rec.nSumHP += h->nHp;
         rec.nSumSP += h->nStatus[STATUS_SP];
     }
-    for (size_t i = 0; i < rec.vCommonVar.size() && i < static_cast<size_t>(kCommonVars); ++i)
-        rec.vCommonVar[i] = vars.Common(static_cast<long long>(i));
+    StoreCommonVars();
     if (const cHero* h = world.Hero(); h && CurrentStage().bCarryOut)
         StoreCarriedHero(m_heroEntry, *h, CurrentStage(), nTimeLeft);
     // Extra lives: one per multiple of the score step passed, while below 99.
