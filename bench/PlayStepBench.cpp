@@ -4,6 +4,7 @@
 // logic and the drawing of a frame).
 #include "app/Process.h"
 #include "app/SceneManager.h"
+#include "behaviour/ParamBlocks.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
@@ -32,8 +33,31 @@ cEdBlock Block(int x, int y)
     return b;
 }
 
+// A flow that fires one shot forward every tenth of a second; each shot
+// flies through the blocks for two seconds.
+cFlow Shooter()
+{
+    cFlow flow;
+    flow.nTrigger = 0;
+    cFlowCmd cmd;
+    cmd.nKind = 11;
+    cmd.nTime = 600;
+    cmd.pShot = std::make_unique<cEdShot>();
+    cEdShot& shot = *cmd.pShot;
+    shot.nCount = 1;
+    shot.nGraphic = 1;
+    shot.nGroup = 1;
+    shot.nSpeed = 20;
+    shot.bUseLife = 1;
+    shot.nLife = 20;
+    shot.nBlockPass = 1;
+    shot.nVanish = 1;
+    flow.vCmd.push_back(std::move(cmd));
+    return flow;
+}
+
 // A walker: always running a ground turn-back move, so it paces its ledge.
-cEdChara Walker(int x, int y)
+cEdChara Walker(int x, int y, bool shoots)
 {
     cEdChara c;
     c.nImageNo = 2;
@@ -50,10 +74,11 @@ cEdChara Walker(int x, int y)
     cmd.pMove->nSpeed = 20;
     flow.vCmd.push_back(std::move(cmd));
     c.vFlow.push_back(std::move(flow));
+    if (shoots) c.vFlow.push_back(Shooter());
     return c;
 }
 
-cEdStage BigStage()
+cEdStage BigStage(bool shoots)
 {
     cEdStage s;
     s.nWidth = 200;
@@ -74,18 +99,18 @@ cEdStage BigStage()
     hero.nPosY = 28;
     hero.nCarryItemNo = -1;
     s.vPutChara.push_back(hero);
-    for (int i = 0; i < 100; ++i) s.vPutChara.push_back(Walker(4 + i * 2 % 196, i % 2 ? 28 : 10));
+    for (int i = 0; i < 100; ++i) s.vPutChara.push_back(Walker(4 + i * 2 % 196, i % 2 ? 28 : 10, shoots));
     return s;
 }
 
-void PlayFrames(benchmark::State& state, bool drawn)
+void PlayFrames(benchmark::State& state, bool drawn, bool shoots = false)
 {
     Process().bHeadless = !drawn;
     Process().bFixedSeed = true;
     SystemData() = cSystemData{};
     PlayRecord() = cPlayRecord{};
     PlayRecord().nLives = kUnlimitedLives;
-    CurrentStage() = BigStage();
+    CurrentStage() = BigStage(shoots);
     VirtualClock clock;
     FrameHost host;
     cSceneManager manager(clock, host, [](int) { return std::unique_ptr<cScene>(); });
@@ -114,6 +139,7 @@ void PlayFrames(benchmark::State& state, bool drawn)
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["charas"] = static_cast<double>(scene.world.charas.Size());
+    state.counters["shots"] = static_cast<double>(scene.world.shots.Size());
     if (drawn) {
         scene.draw.Pictures() = cStagePictures{};
         DDReleaseSurface(&blocks);
@@ -126,7 +152,10 @@ void PlayFrames(benchmark::State& state, bool drawn)
 
 void BM_PlayFrameLogic(benchmark::State& state) { PlayFrames(state, false); }
 void BM_PlayFrameDrawn(benchmark::State& state) { PlayFrames(state, true); }
+// The same with every character shooting: about 2,000 live shots.
+void BM_PlayFrameLogicShots(benchmark::State& state) { PlayFrames(state, false, true); }
 BENCHMARK(BM_PlayFrameLogic);
+BENCHMARK(BM_PlayFrameLogicShots);
 BENCHMARK(BM_PlayFrameDrawn);
 
 }  // namespace

@@ -34,6 +34,8 @@ struct cMoveWork {
     int32_t nJumpWaited = 0;
     int32_t bJumpMade = 0;
     int32_t bJumpDone = 0;
+    // The object the command started (a sword stroke), by serial number.
+    int32_t nObject = -1;
 };
 
 // Values a movement command computes when its flow is added.

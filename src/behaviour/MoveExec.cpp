@@ -156,14 +156,6 @@ cVel TowardsTarget(const cEdMove& mv, const cCharaBase& c, cCmdState& cs, double
     return v;
 }
 
-// The input direction index held when the running flow started; outside a
-// flow (item lists) the device's present direction.
-int32_t InputDirOf(cBehaviour& b, cFlowChara& chara)
-{
-    if (const cFlowState* f = b.Context().pFlow) return f->nInputDir;
-    return b.Host().InputDevice(chara.PlayerNo()).InputDirIndex();
-}
-
 // The character in a target slot, or nullptr.
 cFlowChara* TargetIn(cBehaviour& b, cCharaBase& c, int slot)
 {
@@ -524,6 +516,12 @@ int ExecJump(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
 }
 
 }  // namespace
+
+int32_t InputDirOf(cBehaviour& b, cFlowChara& chara)
+{
+    if (const cFlowState* f = b.Context().pFlow) return f->nInputDir;
+    return b.Host().InputDevice(chara.PlayerNo()).InputDirIndex();
+}
 
 int32_t ResolveMoveDir(int32_t choice, int facing, int32_t inputDir)
 {

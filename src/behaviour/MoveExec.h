@@ -54,4 +54,8 @@ int ApplyMove(cCharaBase& c, double vx, double vy, int facingRequest, const cCmd
 // flow started.
 int32_t ResolveMoveDir(int32_t choice, int facing, int32_t inputDir);
 
+// The input direction index held when the running flow started; outside a
+// flow (item lists) the device's present direction.
+int32_t InputDirOf(cBehaviour& b, cFlowChara& chara);
+
 }  // namespace ulv

@@ -421,3 +421,27 @@ void CarryRider(cCharaBase& v)
 }
 
 }  // namespace ulv
+
+namespace ulv {
+
+bool BlockedAt(cStageWorld& w, const cCharaBase& c)
+{
+    cBlockMap& map = w.map;
+    const int32_t maxX = std::max(map.ExtentX() - 1, 0), maxY = std::max(map.ExtentY() - 1, 0);
+    const int32_t left = std::clamp(ToInt(c.dLeft), 0, maxX) >> 5;
+    const int32_t right = std::clamp(ToInt(c.dRight), 0, maxX) >> 5;
+    const int32_t top = std::clamp(ToInt(c.dTop), 0, maxY) >> 5;
+    const int32_t bottom = std::clamp(ToInt(c.dBottom), 0, maxY) >> 5;
+    for (int32_t row = top; row <= bottom; ++row)
+        for (int32_t col = left; col <= right; ++col)
+            if (cBlockCell* cell = map.CellAt(col, row); cell && map.HitValue(*cell, static_cast<int>(c.nGroup)) != 0)
+                return true;
+    for (size_t i = 0; i < w.charas.Size(); ++i) {
+        const cChara& b = w.charas[i];
+        if (&b == &c || !b.bBlockChara || b.bRemoved || b.bDead || !b.bActive) continue;
+        if (b.dLeft <= c.dRight && c.dLeft <= b.dRight && b.dTop <= c.dBottom && c.dTop <= b.dBottom) return true;
+    }
+    return false;
+}
+
+}  // namespace ulv

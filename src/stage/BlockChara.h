@@ -7,6 +7,7 @@
 namespace ulv {
 
 class cCharaBase;
+struct cStageWorld;
 
 // Resolves one character against every other active block character: lands
 // it on one, puts it below one it hit from below, pushes it out sideways,
@@ -18,5 +19,9 @@ int BlockCharaCollide(cCharaBase& v);
 // Carries a rider by its carrier's displacement since the riding record was
 // last refreshed; ends the ride when the carrier is gone.
 void CarryRider(cCharaBase& v);
+
+// Whether a character's box overlaps a cell that stops its group or a living
+// block character: a character is not summoned into such a place.
+bool BlockedAt(cStageWorld& w, const cCharaBase& c);
 
 }  // namespace ulv

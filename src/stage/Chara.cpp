@@ -1,7 +1,9 @@
 #include "stage/Chara.h"
 
+#include "app/Report.h"
 #include "behaviour/MovePrep.h"
 #include "data/CharaEntry.h"
+#include "stage/HitRanges.h"
 #include "stage/SimMath.h"
 #include "stage/StageWorld.h"
 
@@ -29,15 +31,17 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nSerial = serial;
     nOperator = e.nOperator == 0 ? 0 : 1;
     nGroup = e.nGroup;
+    if (nGroup >= 8) {
+        ReportIndexError(nGroup, 8, 4);
+        nGroup = 0;
+    }
     nDir = nPlaceDir = e.nDir ? 1 : 0;
     bFlying = e.nFlying != 0;
     nFlyBlockMode = static_cast<uint8_t>(std::clamp(e.nFlying - 1, 0, 2));
     bScrollSync = e.bScrollSync;
     bBlockChara = e.bBlockChara;
     nScale = std::clamp<int32_t>(e.nGiant, 1, 10);
-    nBaseWidth = nBaseHeight = 32;
-    nWidth = nBaseWidth * nScale;
-    nHeight = nBaseHeight * nScale;
+    SetupHitRanges(*this, e.nBoxMode);
     nMaxHp = nHp = e.nMaxHP;
     dDecel = e.nStopEase * 0.01 / (static_cast<double>(p.N) * p.N);
     nStatus[STATUS_MAXHP] = e.nMaxHP;
@@ -52,6 +56,8 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nStatus[STATUS_IMPACTRESIST] = e.nImpactResist;
     nStatus[STATUS_STOPEASE] = e.nStopEase;
     nStatus[STATUS_SCORE] = e.nScore;
+    nHitEffect = e.nHitEffectNo;
+    nInvState = std::min<int32_t>(e.nInvincible, 2);
     bDirFixed = e.bDirFixed != 0;
     vx = vy = ax = ay = kbx = kby = kbyPrev = 0;
     look.FromEntry(e);
@@ -62,15 +68,17 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     SavePrevious();
 }
 
+// The centre named is the image's; the box sits inside the image at its
+// offsets.
 void cCharaBase::SetCenterX(double x)
 {
-    dLeft = x - nWidth / 2;
+    dLeft = x - ImageWidth() / 2 + nImgOfsX;
     UpdateBoxX();
 }
 
 void cCharaBase::SetCenterY(double y)
 {
-    dTop = y - nHeight / 2;
+    dTop = y - ImageHeight() / 2 + nImgOfsY;
     UpdateBoxY();
 }
 
@@ -81,6 +89,7 @@ int cCharaBase::UpdateBoxX()
     dRight = dLeft + nWidth - 1;
     cScrollAxis& sx = m_world->sx;
     if (m_hero && !sx.bAuto) sx.Follow(dLeft, nWidth);
+    UpdateRangesX();
     return r;
 }
 
@@ -91,7 +100,50 @@ int cCharaBase::UpdateBoxY()
     dBottom = dTop + nHeight - 1;
     cScrollAxis& sy = m_world->sy;
     if (m_hero && !sy.bAuto) sy.Follow(dTop, nHeight);
+    UpdateRangesY();
     return r;
+}
+
+// The range shapes are kept at scale 1 and placed at the current scale,
+// so a new scale only needs them placed again.
+void cCharaBase::ScaleRanges(int)
+{
+    UpdateRangesX();
+    UpdateRangesY();
+}
+
+void cCharaBase::UpdateRangesX()
+{
+    if (bBlockChara) {
+        rContact.left = rShot.left = rItem.left = dLeft;
+        rContact.right = rShot.right = rItem.right = dRight;
+        return;
+    }
+    const double img = ImageLeft();
+    auto place = [&](cRange& r, const cRangeShape& s) {
+        r.left = img + static_cast<double>(s.x) * nScale;
+        r.right = r.left + static_cast<double>(s.w) * nScale - 1;
+    };
+    place(rContact, shapeContact);
+    place(rShot, shapeShot);
+    place(rItem, shapeItem);
+}
+
+void cCharaBase::UpdateRangesY()
+{
+    if (bBlockChara) {
+        rContact.top = rShot.top = rItem.top = dTop;
+        rContact.bottom = rShot.bottom = rItem.bottom = dBottom;
+        return;
+    }
+    const double img = ImageTop();
+    auto place = [&](cRange& r, const cRangeShape& s) {
+        r.top = img + static_cast<double>(s.y) * nScale;
+        r.bottom = r.top + static_cast<double>(s.h) * nScale - 1;
+    };
+    place(rContact, shapeContact);
+    place(rShot, shapeShot);
+    place(rItem, shapeItem);
 }
 
 int cCharaBase::BoundaryX()
@@ -261,12 +313,18 @@ void cCharaBase::SetScale(int newScale, int oldScale, bool keepFeet)
     newScale = std::clamp(newScale, 1, 10);
     oldScale = std::clamp(oldScale, 1, 10);
     if (newScale == oldScale) return;
+    // The image offsets are their scale-1 values times the scale in force.
+    const int32_t current = std::max(nScale, 1);
+    nImgOfsX = nImgOfsX / current * newScale;
+    nImgOfsY = nImgOfsY / current * newScale;
     nScale = newScale;
     nWidth = nBaseWidth * newScale;
     nHeight = nBaseHeight * newScale;
+    // The bottom edge of the box (the feet) stays where it was.
     if (keepFeet) dTop += static_cast<double>(oldScale - newScale) * nBaseHeight;
     UpdateBoxX();
     UpdateBoxY();
+    ScaleRanges(newScale);
 }
 
 void cCharaBase::ResetBaseSpeeds()
@@ -316,8 +374,10 @@ int32_t cCharaBase::Status(int what) const
 int32_t cCharaBase::StateValue(int what) const
 {
     switch (what) {
+    case 1: return look.bTransparent;
     case 2: return bDirFixed;
     case 3: return bFlying ? nFlyBlockMode + 1 : 0;
+    case 4: return nInvState;
     case 5: return nScale;
     case 6: return static_cast<int32_t>(bScrollSync);
     default: return 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace ulv {
 
@@ -80,6 +81,36 @@ enum : int {
     JUMP_PARAM_BASE_HEIGHT = 5,
 };
 
+// A hit range in stage dots, closed on all sides.
+struct cRange {
+    double left = 0, top = 0, right = -1, bottom = -1;
+    bool Overlaps(const cRange& o) const
+    {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+};
+
+// Where a hit range lies in the character's image at scale 1: its offset
+// from the image's top-left corner and its size, in dots.
+struct cRangeShape {
+    int32_t x = 0, y = 0, w = 32, h = 32;
+};
+
+// Who summoned a character and how its hits count for that parent.
+struct cSummonRecord {
+    int32_t nParent = -1;       // serial of the summoner, -1 none
+    uint8_t bCredit = 0;        // hits fire the attack triggers on the parent
+    int32_t nValue = 0;         // the value handed to the parent's trigger
+    uint8_t nAttackFlowId = 0;  // only parent flows with this ID answer (0 any)
+};
+
+// An attacker a character remembers after being hit, and the sub-steps
+// before it may hit again.
+struct cAttackerMemo {
+    int32_t nSerial = 0;
+    int32_t nLeft = 0;
+};
+
 class cCharaBase;
 // The jump record of a jump command whose parameters are read through
 // `param` (a missing one reads 0) for this character.
@@ -144,6 +175,22 @@ public:
 
     int32_t nHp = 10, nMaxHp = 10;
     int32_t nStatus[15] = {};
+
+    // The image is 32 x scale dots square; the collision box lies inside it
+    // at this offset (dots at the current scale).
+    int32_t nImgOfsX = 0, nImgOfsY = 0;
+    // The hit ranges: their place in the image at scale 1, and where they
+    // are now (recomputed after every move).
+    cRangeShape shapeContact, shapeShot, shapeItem;
+    cRange rContact, rShot, rItem;
+    // Combat: general invincibility (sub-steps left), the attackers it
+    // remembers, and the invincible state (1 HP falls only by forced
+    // changes, 2 shots pass through it as well).
+    int32_t nInvincible = 0;
+    std::vector<cAttackerMemo> vAttackers;
+    int32_t nInvState = 0;
+    int32_t nHitEffect = 0;  // the effect shown where its body attack lands, 0 none
+    cSummonRecord summon;
     cLook look;  // how it is drawn (kept by the stage drawing)
 
     cFlowSet flows;
@@ -179,6 +226,16 @@ public:
     void ResetBaseSpeeds();
     // Remembers the box at the start of the sub-step.
     void SavePrevious();
+    // The image rectangle in stage dots.
+    double ImageLeft() const { return dLeft - nImgOfsX; }
+    double ImageTop() const { return dTop - nImgOfsY; }
+    int32_t ImageWidth() const { return 32 * nScale; }
+    int32_t ImageHeight() const { return 32 * nScale; }
+    // Recomputes the hit ranges for the current scale, then from the position.
+    virtual void ScaleRanges(int scale);
+    void UpdateRangesX();
+    void UpdateRangesY();
+    const cSummonRecord* GetSummonRecord() const { return summon.nParent >= 0 ? &summon : nullptr; }
     double CentreX() const { return dLeft + nWidth / 2; }
     double CentreY() const { return dTop + nHeight / 2; }
 

@@ -19,6 +19,7 @@
 #include "app/Paths.h"
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
+#include "stage/AttackExec.h"
 #include "stage/HeroCarry.h"
 #include "stage/SimMath.h"
 #include "stage/StageExecutors.h"
@@ -102,6 +103,7 @@ void cPlayScene::CreateBehaviour()
         m_behaviour->FireTrigger(c, trigger, &object);
     };
     world.fnBlockItem = [this](cHero& hero, const cBlockCell& cell) { return RunBlockItem(hero, cell); };
+    world.pSwords = &Database().vSwordType;
 }
 
 int cPlayScene::RunBlockItem(cHero& hero, const cBlockCell& cell)
@@ -245,6 +247,7 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
 
     // 15-16: attack steps, clocks and score.
     vAttackStep = BuildAttackSteps(world.phys.N, stage.nAttackSteps);
+    m_judge = JudgeSettingsFor(stage, SystemData());
     if (stage.bTimeLimit) {
         nTimeLeft = std::clamp(carried.hasTimeLimit ? carried.nTimeLimit : stage.nTimeLimit, 0, 999);
         bNoTimeLimit = 0;
@@ -290,17 +293,7 @@ void cPlayScene::PlaceObjects()
     const cEdStage& stage = CurrentStage();
     world.PlaceCharas(stage, &m_heroEntry);
     nHeroCount = 1;
-    auto prepare = [this](cCharaBase& c, const cEdChara& e) {
-        c.act.vAppearCond = e.vAppearCond;
-        c.act.nAppearMode = e.nAppearMode;
-        c.act.bAppearOnce = e.bAppearOnce;
-        c.act.nActRange = std::min<uint8_t>(e.nActRange, ACT_RANGE_ALL);
-        c.act.nActMode = e.nActMode;
-        // Activation groups outside 0..59 link nothing.
-        c.act.nActGroup = e.bActGroup && e.nActGroup >= 0 && e.nActGroup < kActGroups ? e.nActGroup : -1;
-        c.act.nDeathEffectNo = e.nDeathEffectNo;
-        m_behaviour->AddFlows(c, e.vFlow, false);
-    };
+    auto prepare = [this](cCharaBase& c, const cEdChara& e) { PrepareChara(*m_behaviour, c, e); };
     const int heroIndex = stage.FindHero();
     if (cHero* h = world.Hero(); h && heroIndex >= 0) {
         prepare(*h, m_heroEntry);

@@ -10,6 +10,7 @@
 #include "app/Scene.h"
 #include "data/CharaEntry.h"
 #include "behaviour/Behaviour.h"
+#include "stage/Combat.h"
 #include "stage/StageDraw.h"
 #include "stage/StageWorld.h"
 
@@ -24,6 +25,7 @@ namespace ulv {
 
 class cSceneManager;
 class cEdStage;
+class cSystemData;
 
 // The play scene's states.
 enum PlayState : int32_t {
@@ -56,12 +58,17 @@ enum : int { STEP_GO_ON = 0, STEP_STAGE_END = 1, STEP_HERO_DIES = 2, STEP_LEAVE 
 // when fewer than K were set.
 std::vector<int32_t> BuildAttackSteps(int32_t n, int32_t k);
 
+// The judgement settings of a stage: invincibility and attacker-memory
+// frames from the stage's knock-back settings (player, computer, player
+// memory, computer memory), the on-screen option, and the project's rules.
+cJudgeSettings JudgeSettingsFor(const cEdStage& stage, const cSystemData& sys);
+
 struct cPauseEntry {
     std::string strText;
     int32_t bEnabled = 0;
 };
 
-class cPlayScene : public cScene, public cStageHost {
+class cPlayScene : public cScene, public cStageHost, public cCombatHost {
 public:
     explicit cPlayScene(cSceneManager& manager);
     ~cPlayScene() override;
@@ -91,6 +98,11 @@ public:
     int32_t AutoScroll(int axis) const override;
     void PlaySound(int sound) override;
     void RequestStageEnd(int32_t nextStage, const std::string& nextStageName) override;
+
+    // cCombatHost
+    void FireHit(cCharaBase& c, int trigger, cCharaBase* object, int attackFlowId) override;
+    void PlayHitSound(int sound) override { PlaySound(sound); }
+    int KillChara(cCharaBase& c) override;
 
     // The state hash of the game: positions, speeds, HP, the object lists,
     // clocks, variables and the random state.
@@ -178,6 +190,9 @@ private:
     void StageEndBookkeeping();
     void EnterClear();
     void ApplyRemovalRules();
+    // Every shot and sword stroke: its own movement, gravity and moves, the
+    // removal rule of its side (first sub-step) and the blocks.
+    void StepShots(bool firstSubStep);
 
     // --- set-up helpers
     void GoToState(int32_t state);
@@ -203,6 +218,7 @@ private:
     int64_t m_playFramesRun = 0;
     int32_t m_clearCounter = 0;
     bool m_anyBlockChara = false;
+    cJudgeSettings m_judge;
     std::vector<int> m_shownPause;
     int m_nextScene = SCENE_TITLE;
     cEdChara m_heroEntry;  // the hero's entry as set up (with what it carried in)

@@ -10,6 +10,7 @@
 #include "input/InputSystem.h"
 #include "stage/BlockChara.h"
 #include "stage/Collision.h"
+#include "stage/Combat.h"
 #include "stage/HeroCarry.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ constexpr int32_t kMaxScore = 999999;
 enum SoundNo : int {
     SE_PAUSE = 4,
     SE_HERO_DIES = 8,
-    SE_CHARA_DIES = 9,
     SE_TIME_WARNING = 13,
     SE_STAGE_END = 14,
     SE_EXTEND = 15,
@@ -39,15 +39,16 @@ bool Crushed(const cCharaBase& c) { return (c.bHitLeft && c.bHitRight) || (c.bHi
 
 // The removal rule: off the screen and beyond a flagged edge by more than
 // the rule's distance, or outside the map.
-bool RemovedByRule(const cStageRemoval& rule, const cCharaBase& c, const cScrollAxis& sx, const cScrollAxis& sy)
+bool RemovedByRule(const cStageRemoval& rule, double left, double top, double right, double bottom,
+                   const cScrollAxis& sx, const cScrollAxis& sy)
 {
-    const double left = sx.dPos, right = sx.dPos + sx.nScreen, top = sy.dPos, bottom = sy.dPos + sy.nScreen;
-    if (c.dRight >= left && c.dLeft < right && c.dBottom >= top && c.dTop < bottom) return false;
-    if (c.dRight < 0 || c.dLeft >= sx.nExtent || c.dBottom < 0 || c.dTop >= sy.nExtent) return true;
-    if (rule.bLeft && c.dRight < left - 32.0 * rule.nLeft) return true;
-    if (rule.bRight && c.dLeft >= right + 32.0 * rule.nRight) return true;
-    if (rule.bTop && c.dBottom < top - 32.0 * rule.nTop) return true;
-    if (rule.bBottom && c.dTop >= bottom + 32.0 * rule.nBottom) return true;
+    const double sl = sx.dPos, sr = sx.dPos + sx.nScreen, st = sy.dPos, sb = sy.dPos + sy.nScreen;
+    if (right >= sl && left < sr && bottom >= st && top < sb) return false;
+    if (right < 0 || left >= sx.nExtent || bottom < 0 || top >= sy.nExtent) return true;
+    if (rule.bLeft && right < sl - 32.0 * rule.nLeft) return true;
+    if (rule.bRight && left >= sr + 32.0 * rule.nRight) return true;
+    if (rule.bTop && bottom < st - 32.0 * rule.nTop) return true;
+    if (rule.bBottom && top >= sb + 32.0 * rule.nBottom) return true;
     return false;
 }
 
@@ -118,6 +119,8 @@ void cPlayScene::PlayStep()
         if (!hero->bDead) CountLifeTimes();
 
         auto bookkeeping = [](cCharaBase& c) {
+            CountDownInvincible(c);
+            c.look.bInvincible = c.nInvincible > 0;
             c.bHitLeft = c.bHitRight = c.bHitTop = c.bHitBottom = 0;
             c.bPushedByBlock = 0;
             c.SavePrevious();
@@ -144,11 +147,17 @@ void cPlayScene::PlayStep()
             for (size_t i = 0; i < world.charas.Size() && r == STEP_GO_ON; ++i)
                 if (!world.charas[i].bBlockChara) r = CharaStep(world.charas[i]);
         }
+        if (r == STEP_GO_ON) StepShots(s == 1);
         if (r == STEP_GO_ON && s == 1 && !hero->bDead) ApplyRemovalRules();
-        // The item of the block under the hero. Attack judgement and the
-        // pick-up of items follow here once those objects take part.
+        // The item of the block under the hero, then hit judgement. The
+        // pick-up of items follows here once items take part.
         if (r == STEP_GO_ON && !hero->bDead) r = BlockItem(*hero);
+        if (r == STEP_GO_ON && !hero->bDead) {
+            const bool attackStep = static_cast<size_t>(s - 1) < vAttackStep.size() && vAttackStep[size_t(s - 1)];
+            r = Judge(world, *this, m_judge, attackStep);
+        }
         world.charas.Sweep();
+        world.shots.Sweep();
         if (r == STEP_STAGE_END) {
             StageEndBookkeeping();
             EnterClear();
@@ -170,6 +179,7 @@ void cPlayScene::PlayStep()
     // removal of the dead, block latches; headless too.
     draw.Step(world);
     world.charas.Sweep();
+    world.shots.Sweep();
     if (bHeroDying) {
         ++nHeroDeathFrames;
         if (HeroDeathAnimationDone()) AfterHeroDeath();
@@ -244,7 +254,7 @@ int cPlayScene::CharaStep(cChara& c)
     m_behaviour->FireTrigger(c, kTriggerAlways);
     if (m_behaviour->RunFlows(c)) {
         if (c.bRemoved) return STEP_GO_ON;
-        PlaySound(SE_CHARA_DIES);
+        PlaySound(kSeCharaDies);
         return Kill(c);
     }
     if (bDeathPending) {
@@ -268,7 +278,7 @@ int cPlayScene::CharaStep(cChara& c)
         if (c.bPushedByBlock && c.bRiding) dies = true;
     }
     if (dies) {
-        PlaySound(SE_CHARA_DIES);
+        PlaySound(kSeCharaDies);
         return Kill(c);
     }
     if (remove) {
@@ -449,6 +459,31 @@ void cPlayScene::StageEndBookkeeping()
     ReportTrace("Stage clear: score %d, play time %d", nStageScore, nPlayTime);
 }
 
+void cPlayScene::StepShots(bool firstSubStep)
+{
+    const cEdStage& stage = CurrentStage();
+    for (size_t i = 0; i < world.shots.Size(); ++i) {
+        cShot& s = world.shots[i];
+        if (s.bRemoved) continue;
+        if (s.bEnded || (s.bMoving ? UpdateShot(world, s) : UpdateSword(world, s))) {
+            world.shots.Remove(s);
+            continue;
+        }
+        if (s.bMoving) {
+            if (!s.bFlying) s.vy += world.phys.g;
+            MoveShotY(world, s);
+            MoveShotX(world, s);
+        }
+        const cStageRemoval& rule = s.nShooterOperator == 0 ? stage.rmShotPlayer : stage.rmShotComputer;
+        if (firstSubStep && RuleActive(rule) &&
+            RemovedByRule(rule, s.dLeft, s.dTop, s.dRight, s.dBottom, world.sx, world.sy)) {
+            world.shots.Remove(s);
+            continue;
+        }
+        if (!s.p.bBlockPass && ShotHitsBlock(world, s)) world.shots.Remove(s);
+    }
+}
+
 void cPlayScene::ApplyRemovalRules()
 {
     const cEdStage& stage = CurrentStage();
@@ -459,7 +494,9 @@ void cPlayScene::ApplyRemovalRules()
         if (c.bRemoved) continue;
         const bool block = c.bBlockChara != 0;
         if (!bRemoveCond[block ? 1 : 0]) continue;
-        if (RemovedByRule(block ? stage.rmBlockChara : stage.rmChara, c, world.sx, world.sy)) world.charas.Remove(c);
+        if (RemovedByRule(block ? stage.rmBlockChara : stage.rmChara, c.dLeft, c.dTop, c.dRight, c.dBottom, world.sx,
+                          world.sy))
+            world.charas.Remove(c);
     }
 }
 

@@ -279,10 +279,11 @@ void cStageDraw::StepLook(cCharaBase& c, cStageWorld& world)
     auto screen = [](double pos, int32_t origin) {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t{ToInt(pos)} - origin, -kFarAway, kFarAway));
     };
-    l.nImgX = screen(c.dLeft, world.sx.Origin());
-    l.nImgY = screen(c.dTop, world.sy.Origin());
-    l.nImgW = c.nWidth;
-    l.nImgH = c.nHeight;
+    // The picture is the whole image, which may be larger than the box.
+    l.nImgX = screen(c.ImageLeft(), world.sx.Origin());
+    l.nImgY = screen(c.ImageTop(), world.sy.Origin());
+    l.nImgW = c.ImageWidth();
+    l.nImgH = c.ImageHeight();
 
     // Only a drawn character steps its animation. A hidden or inactive one
     // still runs its effect, undrawn; a living one off the screen is not

@@ -45,8 +45,9 @@
 // hero's sight shape and status at every Step (RebuildSight(world) makes
 // it follow at once).
 //
-// Items and shots have no runtime objects yet: Render's passes leave their
-// place (DrawItems, DrawShots) in the order they will take. Pictures,
+// Items have no runtime objects yet: Render's passes leave their place
+// (DrawItems) in the order it will take. Shots and sword strokes draw in
+// the pass of their Z order, after the characters of that pass. Pictures,
 // effects, the screen effect and the status window draw through fnDrawAt
 // at their places (DRAW_AT_*).
 #pragma once
@@ -68,6 +69,7 @@ namespace ulv {
 class cDatabase;
 class cEdStage;
 class cCharaBase;
+class cShot;
 struct cStageWorld;
 struct cBlockCell;
 
@@ -230,6 +232,8 @@ private:
     void DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const;
     void DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
     void DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
+    // The cell of a sword stroke's present frame, or nothing.
+    cPictureRef SwordPicture(const cShot& s, bool facingRight) const;
     void DrawSight(DDSURFACEDATA& back, const cStageWorld& world) const;
     void DrawTime(DDSURFACEDATA& back, const cRenderFrame& frame) const;
     void DrawCaption(DDSURFACEDATA& back) const;

@@ -3,6 +3,7 @@
 #include "behaviour/Behaviour.h"
 #include "behaviour/MoveExec.h"
 #include "behaviour/StageClear.h"
+#include "stage/AttackExec.h"
 
 namespace ulv {
 
@@ -10,6 +11,7 @@ void RegisterStageExecutors(cBehaviour& b)
 {
     RegisterMoveExecutors(b);
     RegisterStageClearExecutors(b);
+    RegisterAttackExecutors(b);
 }
 
 }  // namespace ulv

@@ -265,9 +265,44 @@ void cStageDraw::DrawItems(DDSURFACEDATA&, const cStageWorld&, int) const
     // Items have no runtime objects yet; they take this place in the pass.
 }
 
-void cStageDraw::DrawShots(DDSURFACEDATA&, const cStageWorld&, int) const
+void cStageDraw::DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const
 {
-    // Shots have no runtime objects yet; they take this place in the pass.
+    const int32_t ox = world.sx.Origin(), oy = world.sy.Origin();
+    for (size_t i = 0; i < world.shots.Size(); ++i) {
+        const cShot& s = world.shots[i];
+        if (s.bRemoved || s.bEnded || s.p.bHidden) continue;
+        if (pass >= 0 && std::clamp(s.p.nZ, 0, kZPasses - 1) != pass) continue;
+        const int64_t x = int64_t{ToInt(s.dLeft)} - ox, y = int64_t{ToInt(s.dTop)} - oy;
+        if (x >= kScreenW || y >= kScreenH || x + s.nWidth <= 0 || y + s.nHeight <= 0) continue;
+        const bool right = s.nDir != 0;
+        cPictureRef pic;
+        if (s.bMoving) {
+            pic = FindPicture(m_pics, IMG_SHOT, s.p.nGraphic, 0, right);
+        } else {
+            pic = SwordPicture(s, right);
+        }
+        if (pic.Valid()) DrawCell(back, pic, static_cast<int>(x), static_cast<int>(y), s.nWidth, s.nHeight);
+    }
+}
+
+cPictureRef cStageDraw::SwordPicture(const cShot& s, bool facingRight) const
+{
+    const cDatabase* db = m_setup.db;
+    const size_t type = static_cast<size_t>(s.nSwordType);
+    if (!db || s.nSwordType < 0 || type >= db->vSwordType.size() || type >= m_pics.sword.size()) return {};
+    const auto& frames = db->vSwordType[type].vSwordFrame;
+    if (s.nSwordFrame < 0 || static_cast<size_t>(s.nSwordFrame) >= frames.size()) return {};
+    const cDbSwordFrame& f = frames[static_cast<size_t>(s.nSwordFrame)];
+    // The second picture is the sword turned to the right; without it the
+    // first serves both ways.
+    DDSURFACEDATA* sheet = m_pics.sword[type].get();
+    if (facingRight && type < m_pics.sword2.size() && m_pics.sword2[type] && m_pics.sword2[type]->HasPixels())
+        sheet = m_pics.sword2[type].get();
+    if (!sheet || !sheet->HasPixels() || f.nSwWidth <= 0 || f.nSwHeight <= 0) return {};
+    if (f.nSwSrcX < 0 || f.nSwSrcY < 0 || int64_t{f.nSwSrcX} + f.nSwWidth > sheet->width ||
+        int64_t{f.nSwSrcY} + f.nSwHeight > sheet->height)
+        return {};
+    return {sheet, f.nSwSrcX, f.nSwSrcY, f.nSwWidth, f.nSwHeight, 1};
 }
 
 cSightWindow cStageDraw::SightWindow(const cStageWorld& world) const

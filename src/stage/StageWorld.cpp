@@ -41,6 +41,7 @@ cPhysicsSettings cPhysicsSettings::FromSystem()
     p.bBlockCharaKeepKnock = s.bBlockCharaKeepKnock;
     p.bUnembedAllSides = s.bUnembedAllSides;
     p.bBlockCharaLandAlt = s.bBlockCharaLandAlt;
+    p.bLightningSizeStep = s.nSysOpt39 != 0;
     return p;
 }
 
@@ -95,7 +96,10 @@ void cStageWorld::SetStage(const cEdStage& stage)
     sy.SetLimits(stage.bLimitTop, stage.bLimitBottom, stage.nLimitTop, stage.nLimitBottom);
     heroes.clear();
     charas.Clear();
+    shots.Clear();
     serials.Reset();
+    std::copy(stage.nHitCfg.begin(), stage.nHitCfg.end(), hitCfg.begin());
+    bShotCapReported = false;
 }
 
 }  // namespace ulv

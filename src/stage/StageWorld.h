@@ -8,6 +8,9 @@
 #include "stage/Chara.h"
 #include "stage/ObjectList.h"
 #include "stage/ScrollAxis.h"
+#include "stage/Shot.h"
+
+#include <array>
 
 #include <functional>
 #include <memory>
@@ -16,6 +19,8 @@
 namespace ulv {
 
 class cEdStage;
+class cDbSwordType;
+struct cEdItem;
 
 // The constants of a hit-judgement level L (1..19) and gravity G per frame.
 struct cPhysics {
@@ -48,6 +53,8 @@ struct cPhysicsSettings {
     int32_t bBlockCharaKeepKnock = 0;
     int32_t bUnembedAllSides = 0;
     int32_t bBlockCharaLandAlt = 0;
+    // Shots: the files of "落雷" step by the shot's size alone (nSysOpt39).
+    int32_t bLightningSizeStep = 0;
 
     // From the loaded project settings.
     static cPhysicsSettings FromSystem();
@@ -70,7 +77,15 @@ struct cStageWorld {
     cScrollAxis sx, sy;
     std::vector<std::unique_ptr<cHero>> heroes;  // one element
     cObjectList<cChara> charas;
+    cObjectList<cShot> shots;  // shots and sword strokes, in creation order
     cSerialCounter serials;
+    // The stage's hit-range settings (nHitCfg): the hero's 0..23, the
+    // computer characters' 24..47.
+    std::array<int32_t, 49> hitCfg{};
+    // The sword types of the database (none: every stroke ends at once).
+    const std::vector<cDbSwordType>* pSwords = nullptr;
+    // The live-shot cap was reached on this stage (reported once).
+    bool bShotCapReported = false;
     // The sub-step of the frame being run (0 .. N - 1); the play step sets it.
     int32_t nSubStep = 0;
 
@@ -83,6 +98,9 @@ struct cStageWorld {
     // The effect of a block's item given to the hero: 0 on success, else
     // the failure result BlockItem returns.
     std::function<int(cHero&, const cBlockCell&)> fnBlockItem;
+    // Places an item summoned by a command: its top-left corner, its life
+    // in sub-steps (the largest int32: none) and its facing.
+    std::function<void(const cEdItem&, double x, double y, int32_t life, int facing)> fnPlaceItem;
 
     // Map, axes and constants for a stage.
     void SetStage(const cEdStage& stage);

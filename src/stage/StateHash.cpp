@@ -46,12 +46,40 @@ void AddChara(cHasher& h, const cCharaBase& c)
     h.Add(c.bJumping);
     h.Add(c.bActive);
     h.Add(c.act.bActing);
+    h.Add(c.nInvincible);
+    h.Add(c.nGroup);
+    const uint64_t memos = c.vAttackers.size();
+    h.Add(memos);
+    for (const cAttackerMemo& m : c.vAttackers) {
+        h.Add(m.nSerial);
+        h.Add(m.nLeft);
+    }
     for (int v = 1; v <= kCharaVars; ++v) h.Add(c.vars.Get(v));
     for (const cFlowState& st : c.flows.vState) {
         h.Add(st.bRunning);
         h.Add(st.nCursor);
         h.Add(st.nFlowFrame);
     }
+}
+
+void AddShot(cHasher& h, const cShot& s)
+{
+    h.Add(s.nSerial);
+    h.Add(s.bEnded);
+    h.Add(s.dLeft);
+    h.Add(s.dTop);
+    h.Add(s.nWidth);
+    h.Add(s.nHeight);
+    h.Add(s.vx);
+    h.Add(s.vy);
+    h.Add(s.vxOwn);
+    h.Add(s.vyOwn);
+    h.Add(s.nLife);
+    h.Add(s.nRange);
+    h.Add(s.nSwordFrame);
+    h.Add(s.nSwordSteps);
+    const uint64_t hits = s.vHit.size();
+    h.Add(hits);
 }
 
 }  // namespace
@@ -71,6 +99,9 @@ uint64_t cPlayScene::StateHash() const
     const uint64_t count = world.charas.Size();
     h.Add(count);
     for (size_t i = 0; i < world.charas.Size(); ++i) AddChara(h, world.charas[i]);
+    const uint64_t shots = world.shots.Size();
+    h.Add(shots);
+    for (size_t i = 0; i < world.shots.Size(); ++i) AddShot(h, world.shots[i]);
     for (int i = 0; i < kStageVars; ++i) h.Add(vars.Stage(i));
     return h.Value();
 }

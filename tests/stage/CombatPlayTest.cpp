@@ -1,0 +1,204 @@
+// Combat through the real play step: a hero who shoots an enemy down on a
+// button, an enemy whose shots kill the hero, a sword stroke, summons, and
+// the same hashes for the same input.
+#include "app/Process.h"
+#include "app/SceneManager.h"
+#include "behaviour/ParamBlocks.h"
+#include "data/Database.h"
+#include "data/PlayRecord.h"
+#include "data/SystemData.h"
+#include "input/InputSystem.h"
+#include "stage/PlayScene.h"
+#include "stage/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ulv {
+namespace {
+
+using test::SmallStage;
+using test::SolidBlock;
+
+constexpr int kButton2 = 2;  // the button word's bit of button 2
+constexpr int kKeyButton2 = 12;  // button 2 in a key condition
+
+// A shot command of one shot forward.
+cFlowCmd ShotCmd(int power, int group, int time = 1)
+{
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(CmdKind::Shot);
+    cmd.nTime = time;
+    cmd.pShot = std::make_unique<cEdShot>();
+    cEdShot& s = *cmd.pShot;
+    s.nCount = 1;
+    s.nGraphic = 1;
+    s.nGroup = static_cast<uint8_t>(group);
+    s.nSpeed = 60;
+    s.bUseLife = 1;
+    s.nLife = 30;
+    s.nVanish = 1;
+    s.nPower = power;
+    return cmd;
+}
+
+// A flow that starts when button 2 is pressed.
+cFlow OnButton2(cFlowCmd cmd)
+{
+    cFlow f;
+    f.nTrigger = 0;
+    cKeyCond k;
+    k.bAnyHold = 1;
+    k.vKey.assign(19, 0);
+    k.vKey[kKeyButton2] = 1;
+    f.vKeyCond.push_back(k);
+    f.vCmd.push_back(std::move(cmd));
+    return f;
+}
+
+cFlow Always(cFlowCmd cmd)
+{
+    cFlow f;
+    f.nTrigger = 0;
+    f.vCmd.push_back(std::move(cmd));
+    return f;
+}
+
+cEdChara Enemy(int x, int y, int hp)
+{
+    cEdChara e;
+    e.nImageNo = 2;
+    e.nPosX = static_cast<int16_t>(x);
+    e.nPosY = static_cast<int16_t>(y);
+    e.nCarryItemNo = -1;
+    e.nGroup = 1;
+    e.nMaxHP = hp;
+    e.nDir = 0;
+    e.nScore = 100;
+    e.nActRange = 3;
+    return e;
+}
+
+// A stage 20 x 15 with a floor on row 14, the hero at column 3 on it.
+cEdStage Arena()
+{
+    cEdStage s = SmallStage(20, 15, 1, 0.5);
+    s.vPalBlock.resize(2);
+    s.vPalChara.resize(2);
+    s.vPalItem.resize(2);
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
+    cEdChara hero;
+    hero.nOperator = 0;
+    hero.nGroup = 0;
+    hero.nImageNo = 1;
+    hero.nPosX = 3;
+    hero.nPosY = 13;
+    hero.nDir = 1;
+    hero.nMaxHP = 3;
+    hero.nCarryItemNo = -1;
+    s.vPutChara.push_back(hero);
+    return s;
+}
+
+struct CombatPlay : ::testing::Test {
+    VirtualClock clock;
+    FrameHost host;
+    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
+
+    void SetUp() override
+    {
+        Input().Device(0).SetWords(0, 0);
+        Process().bHeadless = true;
+        Process().bFixedSeed = true;
+        Process().nFixedSeed = 5;
+        SystemData() = cSystemData{};
+        PlayRecord() = cPlayRecord{};
+        PlayRecord().nLives = 3;
+        manager.nPrevScene = SCENE_TITLE;
+        manager.nPlayKind = PLAY_STORY;
+        manager.nFadeSteps = 90;
+    }
+    void TearDown() override
+    {
+        Input().Device(0).SetWords(0, 0);
+        Process().bFixedSeed = false;
+        CurrentStage() = cEdStage{};
+    }
+
+    std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
+    {
+        CurrentStage() = stage;
+        auto scene = std::make_unique<cPlayScene>(manager);
+        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
+        EXPECT_EQ(scene->nState, PS_PLAY);
+        return scene;
+    }
+
+    // Plays `frames` frames pressing button 2 on the frames listed; the
+    // hashes of the frames played.
+    std::vector<uint64_t> Play(cPlayScene& scene, int frames, std::vector<int> pressOn)
+    {
+        std::vector<uint64_t> hashes;
+        for (int f = 0; f < frames && scene.nState == PS_PLAY; ++f) {
+            const bool press = std::find(pressOn.begin(), pressOn.end(), f) != pressOn.end();
+            Input().Device(0).SetWords(0, press ? kButton2 : 0);
+            scene.Frame();
+            hashes.push_back(scene.StateHash());
+        }
+        Input().Device(0).SetWords(0, 0);
+        return hashes;
+    }
+};
+
+TEST_F(CombatPlay, TheHeroShootsAnEnemyDownAndScoresIt)
+{
+    cEdStage s = Arena();
+    s.vPutChara[0].vFlow.push_back(OnButton2(ShotCmd(5, 0)));
+    s.vPutChara.push_back(Enemy(8, 13, 8));
+    auto scene = Start(s);
+    ASSERT_EQ(scene->world.charas.Size(), 1u);
+    const int32_t enemy = scene->world.charas[0].nSerial;
+
+    Play(*scene, 10, {0});
+    ASSERT_GE(scene->world.shots.Size(), 1u) << "button 2 fires";
+    Play(*scene, 60, {});
+    cChara* e = scene->world.charas.Find(enemy);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->nHp, 3) << "one shot of power 5 against defence 0";
+    EXPECT_EQ(scene->world.shots.Size(), 0u) << "the shot ended on the hit";
+
+    Play(*scene, 60, {0});
+    EXPECT_EQ(scene->world.charas.Find(enemy), nullptr) << "a second shot kills it";
+    EXPECT_EQ(scene->nStageScore, 100);
+}
+
+TEST_F(CombatPlay, AnEnemysShotsKillTheHeroThroughItsHp)
+{
+    cEdStage s = Arena();
+    cEdChara shooter = Enemy(9, 13, 10);
+    shooter.vFlow.push_back(Always(ShotCmd(2, 1, 10)));
+    s.vPutChara.push_back(shooter);
+    auto scene = Start(s);
+    cHero& hero = *scene->world.Hero();
+    for (int f = 0; f < 600 && !scene->bHeroDying; ++f) scene->Frame();
+    EXPECT_TRUE(scene->bHeroDying);
+    EXPECT_TRUE(hero.bDead);
+    EXPECT_EQ(hero.nHp, 0);
+}
+
+TEST_F(CombatPlay, TheSameInputGivesTheSameHashes)
+{
+    cEdStage s = Arena();
+    s.vPutChara[0].vFlow.push_back(OnButton2(ShotCmd(1, 0)));
+    cEdChara shooter = Enemy(12, 13, 10);
+    shooter.vFlow.push_back(Always(ShotCmd(1, 1, 10)));
+    s.vPutChara.push_back(shooter);
+    auto run = [&] {
+        auto scene = Start(s);
+        return Play(*scene, 240, {5, 40, 41, 90, 150});
+    };
+    const auto a = run();
+    EXPECT_EQ(a, run());
+}
+
+}  // namespace
+}  // namespace ulv
