@@ -131,11 +131,11 @@ struct DemoHero : ::testing::Test {
         stage.Add(hero);
         stage.hero = &hero;
         b.AddFlows(hero, palette.vChara[1].vFlow, false);
-        ASSERT_EQ(hero.set.vState.size(), 4u);
+        ASSERT_EQ(hero.set.vState.size(), 6u);
     }
     // Holds the words for a frame and runs the hero's flows once; the
     // flows started in the frame or still running ("crouch", "run", "walk",
-    // "jump"; a jump is over within its frame).
+    // "jump", "shoot", "sword"; a jump or a shot is over within its frame).
     std::string Frame(uint16_t dir, uint16_t buttons)
     {
         stage.device.SetWords(dir, buttons);
@@ -143,9 +143,9 @@ struct DemoHero : ::testing::Test {
         b.NewFrame(hero);
         b.FireTrigger(hero, 0);
         b.RunFlows(hero);
-        static const char* kNames[] = {"crouch", "run", "walk", "jump"};
+        static const char* kNames[] = {"crouch", "run", "walk", "jump", "shoot", "sword"};
         std::string running;
-        for (size_t i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 6; ++i)
             if (hero.set.vState[i].bRunning || hero.set.vState[i].bStartedThisFrame) running += std::string(running.empty() ? "" : " ") + kNames[i];
         return running;
     }
@@ -156,7 +156,7 @@ struct DemoHero : ::testing::Test {
     }
 };
 
-TEST_F(DemoHero, TheKeysStartWalkRunCrouchAndJump)
+TEST_F(DemoHero, TheKeysStartWalkRunCrouchJumpShotAndSword)
 {
     EXPECT_EQ(Frame(0, 0), "");
     EXPECT_EQ(Frame(kDirRight, 0), "walk");
@@ -173,6 +173,11 @@ TEST_F(DemoHero, TheKeysStartWalkRunCrouchAndJump)
     EXPECT_NE(first.find("walk"), std::string::npos) << first;
     for (int i = 0; i < 30; ++i) Frame(kDirRight, 1);
     EXPECT_EQ(Frame(kDirRight, 1), "walk");
+    Release();
+    // Button 2 shoots, button 4 swings the sword.
+    EXPECT_EQ(Frame(0, 2), "shoot");
+    Release();
+    EXPECT_EQ(Frame(0, 8), "sword");
 }
 
 }  // namespace

@@ -170,7 +170,9 @@ TEST_F(JudgeWorld, AWalkersFallCountsOnlyWhenItComesDownFasterThanGravity)
         b.vy = k.vy;
         Run();
         EXPECT_EQ(a.kby > 0, k.down) << k.flying << " " << k.vy;
-        if (!k.down) EXPECT_GT(a.kbx, 0) << "a still attacker pushes the way it faces";
+        if (!k.down) {
+            EXPECT_GT(a.kbx, 0) << "a still attacker pushes the way it faces";
+        }
     }
 }
 
@@ -286,7 +288,7 @@ TEST_F(JudgeWorld, PiercingShotsAndSwordStrokesHitEachCharacterOnce)
         Run();
         EXPECT_EQ(v.nHp, 99) << k.rule;
         EXPECT_EQ(s.bRemoved, !k.goesOn) << k.rule;
-        if (!k.moving) EXPECT_EQ(host.Count("se7"), 1);
+        EXPECT_EQ(host.Count("se7"), 1) << k.rule;
         v.nInvincible = 0;
         Run();
         EXPECT_EQ(v.nHp, 99) << k.rule << ": never the same character twice";
