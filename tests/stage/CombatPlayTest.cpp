@@ -8,6 +8,7 @@
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
+#include "stage/BlockMap.h"
 #include "stage/PlayScene.h"
 #include "stage/StageFixture.h"
 
@@ -198,6 +199,82 @@ TEST_F(CombatPlay, TheSameInputGivesTheSameHashes)
     };
     const auto a = run();
     EXPECT_EQ(a, run());
+}
+
+// A summon command of one object of palette entry `entry` in front.
+cFlowCmd SummonCmd(CmdKind kind, int palette, int entry, int time)
+{
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(kind);
+    cmd.nTime = time;
+    cmd.pShot = std::make_unique<cEdShot>();
+    cEdShot& s = *cmd.pShot;
+    s.nCount = 1;
+    s.nPalette = static_cast<uint8_t>(palette);
+    s.nEntry = static_cast<int16_t>(entry);
+    s.nGroup = 2;
+    s.bCreditShooter = 1;
+    s.bUseRange = 1;
+    s.nRange = 5;
+    return cmd;
+}
+
+TEST_F(CombatPlay, ASummonedCharacterStandsInFrontWithItsParentGroupAndLife)
+{
+    cEdStage s = Arena();
+    s.vPalChara.resize(3);
+    s.vPalChara[2] = Enemy(0, 0, 4);
+    s.vPutChara[0].vFlow.push_back(OnButton2(SummonCmd(CmdKind::SummonChara, 1, 2, 1)));
+    auto scene = Start(s);
+    const cHero& hero = *scene->world.Hero();
+    Play(*scene, 1, {0});
+    ASSERT_EQ(scene->world.charas.Size(), 1u);
+    const cChara& c = scene->world.charas[0];
+    EXPECT_EQ(c.nGroup, 2u);
+    EXPECT_EQ(c.summon.nParent, hero.nSerial);
+    EXPECT_EQ(c.summon.bCredit, 1);
+    EXPECT_EQ(c.dLeft, hero.dRight + 1) << "placed in front of the hero";
+    EXPECT_EQ(c.act.nLifeTime, 5 * 6) << "half a second of life, counted from the next sub-step";
+    Play(*scene, 40, {});
+    EXPECT_EQ(scene->world.charas.Size(), 0u) << "its life ran out";
+}
+
+TEST_F(CombatPlay, ASummonOutsideThePaletteCreatesNothingAndStillLastsItsTime)
+{
+    cEdStage s = Arena();
+    cEdChara& hero = s.vPutChara[0];
+    cFlow f = OnButton2(SummonCmd(CmdKind::SummonChara, 1, 9, 2));
+    hero.vFlow.push_back(std::move(f));
+    auto scene = Start(s);
+    Play(*scene, 1, {0});
+    EXPECT_EQ(scene->world.charas.Size(), 0u);
+    const cFlowState& st = scene->world.Hero()->flows.vState.back();
+    EXPECT_TRUE(st.bRunning);
+    Play(*scene, 10, {});
+    EXPECT_TRUE(st.bRunning) << "two tenths of a second: 12 sub-steps";
+    Play(*scene, 1, {});
+    EXPECT_FALSE(st.bRunning);
+}
+
+TEST_F(CombatPlay, ABlockToggleRemovesTheBlockItFindsAndPlacesOneWhereNoneIs)
+{
+    cEdStage s = Arena();
+    s.vPalBlock[1] = SolidBlock();
+    // A block stands in front of the hero's feet row... and none above it.
+    s.vPutBlock.push_back(SolidBlock(4, 13));
+    cFlowCmd cmd = SummonCmd(CmdKind::SummonBlock, 1, 1, 1);
+    cmd.pShot->nBlockMode = 2;
+    cmd.pShot->nCount = 2;
+    cmd.pShot->nFormation = 1;  // a column on the feet level
+    s.vPutChara[0].vFlow.push_back(OnButton2(std::move(cmd)));
+    auto scene = Start(s);
+    cBlockMap& map = scene->world.map;
+    auto present = [&](int col, int row) { return map.Present(*map.CellAt(col + 10, row + 10)); };
+    ASSERT_TRUE(present(4, 13));
+    ASSERT_FALSE(present(4, 12));
+    Play(*scene, 1, {0});
+    EXPECT_FALSE(present(4, 13));
+    EXPECT_TRUE(present(4, 12));
 }
 
 }  // namespace

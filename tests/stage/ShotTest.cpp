@@ -426,7 +426,7 @@ TEST(ShotMove, StopAtRangeKeepsOnlyTheBaseVelocity)
     EXPECT_EQ(s.ax, 0);
 }
 
-TEST(ShotMove, LifeOfOneTenthLastsSixSubStepsPerFrameStep)
+TEST(ShotMove, LifeOfOneTenthSecondLastsSixTimesNSubSteps)
 {
     for (int level : {1, 3, 10}) {
         ShotStage st(level);
