@@ -366,6 +366,7 @@ bool cApp::CloseSequence(bool confirm)
         if (!SaveScreenshot(m_opts.screenshot, frame.data(), kScreenWidth, kScreenHeight))
             Report("screenshot %s could not be written", m_opts.screenshot.c_str());
     }
+    if (!m_opts.stateFile.empty()) WriteState();
     Trace("WM_DESTROY");
     if (ps.bStartedByEditor) NotifyEditor(0, 1);
     return true;
@@ -378,7 +379,9 @@ void cApp::RestoreWindowPlacement()
     if (!Load(saved, paths::kWindowDat)) return;
     int w = 0, h = 0;
     m_window->DesktopSize(w, h);
-    if (w > 0 && h > 0) saved.PlaceOnScreen(w, h);
+    // Without a desktop size, a size no display reaches still bounds it.
+    constexpr int kLargestDesktop = 16384;
+    saved.PlaceOnScreen(w > 0 ? w : kLargestDesktop, h > 0 ? h : kLargestDesktop);
     m_window->SetPlacement({saved.nLeft, saved.nTop, saved.nWidth, saved.nHeight, saved.bMaximized != 0});
 }
 
@@ -409,6 +412,13 @@ void cApp::Shutdown()
     DDRelease();
     m_window.reset();
     if (m_lock) m_lock->Release();
+}
+
+void cApp::WriteState()
+{
+    const cPlayScene* scene = ActivePlayScene();
+    const std::string text = scene ? scene->StateJson() : std::string("{\"stage\": null}\n");
+    if (!WriteFileAtomic(m_opts.stateFile, text)) Report("state %s could not be written", m_opts.stateFile.c_str());
 }
 
 bool cApp::RestoreSurfaces()

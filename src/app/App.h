@@ -69,6 +69,8 @@ private:
     void Shutdown();
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
+    // The play state as JSON into the --state file.
+    void WriteState();
     void NotifyEditor(int dwData, int value);
     // The mixer and its output: the sound card, or silence when there is
     // none (and always headless).

@@ -57,6 +57,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             const char* v = value("--hash-log");
             if (!v) return false;
             out.hashLog = MakeAbsolute(v);  // written after entering the game folder
+        } else if (a == "--state") {
+            const char* v = value("--state");
+            if (!v) return false;
+            out.stateFile = MakeAbsolute(v);  // written after entering the game folder
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v) return false;
@@ -122,6 +126,7 @@ std::string UsageText()
            "  --answer yes|no   answer every question box this way\n"
            "  --input FILE      scripted input: lines \"frame direction-word button-word\"\n"
            "  --hash-log FILE   write \"frame hash\" for every frame of stage play\n"
+           "  --state FILE      write the play state as JSON at quit\n"
            "  --screenshot FILE write the last frame as PNG or BMP at quit\n"
            "  --draw MODE       drawing rules and depth: dd8, dd16, dd32, d3d16 or d3d32\n"
            "  --editor          started by the editor for test play\n"

@@ -17,6 +17,7 @@ struct Options {
     std::optional<uint32_t> seed;  // --seed N
     std::string screenshot;    // --screenshot FILE: the last frame, written at quit
     std::string draw;          // --draw dd8|dd16|dd32|d3d16|d3d32: drawing rules and depth
+    std::string stateFile;     // --state FILE: the play state as JSON at quit (absolute)
     std::string hashLog;       // --hash-log FILE: one line per play frame with the state hash (absolute)
     std::string inputScript;   // --input FILE: scripted input in place of the devices (absolute)
     bool help = false;

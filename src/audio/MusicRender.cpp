@@ -14,8 +14,9 @@ namespace ulv {
 
 namespace {
 
-// Renders until `done` says the piece ended (giving the frame it ended at)
-// or the wanted length is reached.
+// Renders until `ended` says the piece ended (giving the frame it ended at)
+// or the wanted length is reached; each step goes to the sink or into the
+// result as soon as it is known to belong to the piece.
 template <class Ended, class Between>
 void RenderLoop(cMixer& mixer, const MusicRenderOptions& opt, uint64_t limit, MusicRenderResult& out, Ended ended,
                 Between between)
@@ -26,15 +27,32 @@ void RenderLoop(cMixer& mixer, const MusicRenderOptions& opt, uint64_t limit, Mu
     while (frames < limit) {
         int n = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(step), limit - frames));
         mixer.Render(chunk.data(), n);
-        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + 2 * n);
-        frames += static_cast<uint64_t>(n);
         between();
         uint64_t end = 0;
-        if (ended(end)) {
-            out.samples.resize(2 * static_cast<size_t>(std::min(end, frames)));
-            return;
+        const bool over = ended(end);
+        const uint64_t keep = over ? std::min<uint64_t>(static_cast<uint64_t>(n), end > frames ? end - frames : 0)
+                                   : static_cast<uint64_t>(n);
+        if (opt.sink) {
+            if (keep > 0 && !opt.sink(chunk.data(), static_cast<size_t>(keep))) {
+                out.error = "the rendered samples could not be written";
+                return;
+            }
+        } else {
+            out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(2 * keep));
         }
+        frames += keep;
+        out.frames = frames;
+        if (over) return;
     }
+}
+
+// Frames to render: the asked length, or the piece once and a minute more
+// for a piece that never reports its end; never past the cap.
+uint64_t RenderLimit(const MusicRenderOptions& opt, bool loop, double pieceSeconds)
+{
+    const double seconds = loop ? opt.seconds : std::min(pieceSeconds + 60.0, opt.maxSeconds);
+    const double frames = std::max(0.0, seconds) * opt.rate;
+    return frames < 9.0e15 ? static_cast<uint64_t>(std::llround(frames)) : 0;
 }
 
 }  // namespace
@@ -68,8 +86,7 @@ MusicRenderResult RenderMusicFile(const std::string& path, const MusicRenderOpti
         out.pieceSeconds = player.LengthSeconds();
         player.Start(loop);
         // A piece that never reports its end stops a minute after its length.
-        uint64_t limit = loop ? static_cast<uint64_t>(std::llround(opt.seconds * opt.rate))
-                              : static_cast<uint64_t>((out.pieceSeconds + 60.0) * opt.rate);
+        const uint64_t limit = RenderLimit(opt, loop, out.pieceSeconds);
         RenderLoop(
             mixer, opt, limit, out,
             [&](uint64_t& end) {
@@ -81,7 +98,7 @@ MusicRenderResult RenderMusicFile(const std::string& path, const MusicRenderOpti
             },
             [&] { player.WaitIdle(); });
         player.Destroy();
-        out.ok = true;
+        out.ok = out.error.empty();
         return out;
     }
 
@@ -93,8 +110,7 @@ MusicRenderResult RenderMusicFile(const std::string& path, const MusicRenderOpti
     if (ogg.SourceRate() > 0) out.pieceSeconds = static_cast<double>(ogg.TotalFrames()) / ogg.SourceRate();
     ogg.SetLoopCount(loop ? INT_MAX : 0);
     ogg.Play();
-    uint64_t limit = loop ? static_cast<uint64_t>(std::llround(opt.seconds * opt.rate))
-                          : static_cast<uint64_t>((out.pieceSeconds + 60.0) * opt.rate);
+    const uint64_t limit = RenderLimit(opt, loop, out.pieceSeconds);
     RenderLoop(
         mixer, opt, limit, out,
         [&](uint64_t& end) {
@@ -103,7 +119,7 @@ MusicRenderResult RenderMusicFile(const std::string& path, const MusicRenderOpti
             return true;
         },
         [] {});
-    out.ok = true;
+    out.ok = out.error.empty();
     return out;
 }
 

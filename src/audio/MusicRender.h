@@ -24,17 +24,24 @@ struct MusicRenderOptions {
     // Makes the synthesizer; by default FluidSynth with the soundfont.
     std::function<std::unique_ptr<MidiSynth>(int rate, std::string& error)> synth;
     int step = 256;  // frames per render step
+    // A piece rendered once stops at this length, whatever length its
+    // headers claim.
+    double maxSeconds = 3600.0;
+    // When set, the samples go here (interleaved stereo, `frames` frames)
+    // instead of into the result; false stops the rendering (a failed write).
+    std::function<bool(const int16_t* samples, size_t frames)> sink;
 };
 
 struct MusicRenderResult {
     bool ok = false;
     std::string error;
     int rate = 44100;
-    std::vector<int16_t> samples;  // interleaved stereo
+    std::vector<int16_t> samples;  // interleaved stereo (empty with a sink)
+    uint64_t frames = 0;           // frames rendered
     // The piece's own length in seconds, from its headers (Ogg) or its
     // tempo map (MIDI).
     double pieceSeconds = 0.0;
-    size_t Frames() const { return samples.size() / 2; }
+    uint64_t Frames() const { return frames; }
 };
 
 // A local file: ".mid" plays as a Standard MIDI File, anything else as Ogg.

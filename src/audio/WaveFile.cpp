@@ -3,6 +3,7 @@
 #include "app/Report.h"
 #include "platform/ByteReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ulv {
@@ -127,10 +128,11 @@ WaveResult ReadWave(std::span<const uint8_t> bytes, const std::string& name, Pcm
     return r;
 }
 
-std::vector<uint8_t> EncodeWave16(std::span<const int16_t> samples, int channels, int rate)
+std::vector<uint8_t> WaveHeader16(uint64_t dataBytes, int channels, int rate)
 {
     std::vector<uint8_t> out;
-    uint64_t dataBytes = samples.size() * 2;
+    // The sizes of a RIFF file are 32-bit: a longer data part is not described.
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(dataBytes, kMaxWaveDataBytes));
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -141,9 +143,8 @@ std::vector<uint8_t> EncodeWave16(std::span<const int16_t> samples, int channels
     auto putId = [&](const char* id) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
     };
-    out.reserve(44 + dataBytes);
     putId("RIFF");
-    put32(static_cast<uint32_t>(36 + dataBytes));
+    put32(36 + data);
     putId("WAVE");
     putId("fmt ");
     put32(16);
@@ -154,8 +155,18 @@ std::vector<uint8_t> EncodeWave16(std::span<const int16_t> samples, int channels
     put16(static_cast<uint16_t>(channels * 2));
     put16(16);
     putId("data");
-    put32(static_cast<uint32_t>(dataBytes));
-    for (int16_t s : samples) put16(static_cast<uint16_t>(s));
+    put32(data);
+    return out;
+}
+
+std::vector<uint8_t> EncodeWave16(std::span<const int16_t> samples, int channels, int rate)
+{
+    std::vector<uint8_t> out = WaveHeader16(samples.size() * 2, channels, rate);
+    out.reserve(out.size() + samples.size() * 2);
+    for (int16_t s : samples) {
+        out.push_back(static_cast<uint8_t>(s));
+        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+    }
     return out;
 }
 

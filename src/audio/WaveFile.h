@@ -25,5 +25,9 @@ WaveResult ReadWave(std::span<const uint8_t> bytes, const std::string& name, Pcm
 
 // A 16-bit PCM wave file of interleaved samples.
 std::vector<uint8_t> EncodeWave16(std::span<const int16_t> samples, int channels, int rate);
+// The 44-byte header of such a file with `dataBytes` of samples after it.
+// The data size is kept within what the 32-bit RIFF sizes can describe.
+constexpr uint64_t kMaxWaveDataBytes = 0xFFFFFFFFull - 36;
+std::vector<uint8_t> WaveHeader16(uint64_t dataBytes, int channels, int rate);
 
 }  // namespace ulv

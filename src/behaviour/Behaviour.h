@@ -38,6 +38,8 @@ enum class StepResult : uint8_t {
 
 // Item list results.
 constexpr int kItemGoOn = 0, kItemStageEnd = 1, kItemHeroDied = 2;
+// Item lists may start item lists (アイテムの取得) this many deep.
+constexpr int kMaxItemDepth = 8;
 
 class cBehaviour {
 public:
@@ -107,7 +109,7 @@ private:
     cExecContext m_ctx;
     std::array<cExecutorEntry, kCmdKinds + 1> m_table{};
     int m_passDepth = 0;
-    bool m_inItemCommands = false;
+    int m_itemDepth = 0;  // item lists running inside each other
 };
 
 // Comparison of conditions: L against R by operator 0..7 (false for others).

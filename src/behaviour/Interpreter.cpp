@@ -128,13 +128,13 @@ StepResult cBehaviour::StepFlow(cFlowChara& c, cFlowState& st)
 
 int cBehaviour::RunItemCommands(cFlowChara& hero, std::vector<cFlowCmd>& list)
 {
-    if (m_inItemCommands) {
-        // An item list reached again from inside an item list would repeat
-        // without end; the inner run does nothing.
-        Report("item commands started from inside item commands: not run");
+    if (m_itemDepth >= kMaxItemDepth) {
+        // An item that takes itself (or a ring of items taking each other)
+        // would repeat without end: the run stops at this depth.
+        Report("item commands nested %d deep: the innermost are not run", m_itemDepth);
         return kItemGoOn;
     }
-    m_inItemCommands = true;
+    ++m_itemDepth;
     cContextScope scope(m_ctx);
     m_ctx.pChara = &hero;
     m_ctx.pFlow = nullptr;
@@ -162,7 +162,7 @@ int cBehaviour::RunItemCommands(cFlowChara& hero, std::vector<cFlowCmd>& list)
         }
     }
     if (result == kItemGoOn && hero.Hp() <= 0) result = kItemHeroDied;
-    m_inItemCommands = false;
+    --m_itemDepth;
     return result;
 }
 

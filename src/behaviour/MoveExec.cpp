@@ -62,25 +62,11 @@ cVel ByDirection(int32_t code, double s)
     return v;
 }
 
-// Angles: 0 left, 90 up, 180 right, 270 down.
-double BaseAngle(int32_t code)
-{
-    switch (code) {
-    case MOVE_DIR_RIGHT: return 180;
-    case MOVE_DIR_UP: return 90;
-    case MOVE_DIR_DOWN: return 270;
-    case MOVE_DIR_LEFT_UP: return 45;
-    case MOVE_DIR_LEFT_DOWN: return 315;
-    case MOVE_DIR_RIGHT_UP: return 135;
-    case MOVE_DIR_RIGHT_DOWN: return 225;
-    default: return 0;
-    }
-}
 
 cVel ByDirectionAndAngle(int32_t code, int32_t angle, double s)
 {
     if (angle == 0) return ByDirection(code, s);
-    const double a = BaseAngle(code) + angle;
+    const double a = DirCodeAngle(code) + angle;
     return {-s * SimCosDeg(a), -s * SimSinDeg(a), FaceOfCode(code)};
 }
 
@@ -516,6 +502,20 @@ int ExecJump(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
 }
 
 }  // namespace
+
+double DirCodeAngle(int32_t code)
+{
+    switch (code) {
+    case MOVE_DIR_RIGHT: return 180;
+    case MOVE_DIR_UP: return 90;
+    case MOVE_DIR_DOWN: return 270;
+    case MOVE_DIR_LEFT_UP: return 45;
+    case MOVE_DIR_LEFT_DOWN: return 315;
+    case MOVE_DIR_RIGHT_UP: return 135;
+    case MOVE_DIR_RIGHT_DOWN: return 225;
+    default: return 0;
+    }
+}
 
 int32_t InputDirOf(cBehaviour& b, cFlowChara& chara)
 {

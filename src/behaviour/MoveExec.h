@@ -54,6 +54,10 @@ int ApplyMove(cCharaBase& c, double vx, double vy, int facingRequest, const cCmd
 // flow started.
 int32_t ResolveMoveDir(int32_t choice, int facing, int32_t inputDir);
 
+// The angle of an absolute direction code in degrees: 0 moves left, 90 up,
+// 180 right, 270 down; the codes that are not directions give 0.
+double DirCodeAngle(int32_t code);
+
 // The input direction index held when the running flow started; outside a
 // flow (item lists) the device's present direction.
 int32_t InputDirOf(cBehaviour& b, cFlowChara& chara);

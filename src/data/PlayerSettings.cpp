@@ -59,6 +59,11 @@ void cWindowData::Describe(cFieldList& f)
 
 void cWindowData::PlaceOnScreen(int screenWidth, int screenHeight)
 {
+    // A saved size from another desktop, or from a damaged file, never
+    // passes the screen: the window could not be created at all.
+    constexpr int kMinSide = 64;
+    nWidth = std::clamp(nWidth, kMinSide, std::max(kMinSide, screenWidth));
+    nHeight = std::clamp(nHeight, kMinSide, std::max(kMinSide, screenHeight));
     nLeft = std::clamp(nLeft, 0, std::max(0, screenWidth - std::max(nWidth, 0)));
     nTop = std::clamp(nTop, 0, std::max(0, screenHeight - std::max(nHeight, 0)));
 }

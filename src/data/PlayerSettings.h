@@ -45,8 +45,9 @@ struct cWindowData : cRecord {
     int32_t bMaximized = 0;
 
     void Describe(cFieldList& f) override;
-    // Keeps the window's top-left corner on a screen of the given size, so
-    // a placement saved on a larger desktop never restores off-screen.
+    // Keeps the window on a screen of the given size: its size within
+    // 64 .. the screen's, its top-left corner so that it fits, so a
+    // placement saved on a larger desktop never restores off-screen.
     void PlaceOnScreen(int screenWidth, int screenHeight);
 };
 

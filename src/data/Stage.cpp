@@ -180,10 +180,23 @@ void cEdStage::Describe(cFieldList& f)
     f.String("strStageText", strStageText);
 }
 
+long long PaddedMapCells(long long w, long long h)
+{
+    long long stride = 1;
+    while (stride < w + 20) stride <<= 1;
+    return (h + 20) * stride;
+}
+
+bool StageSizeFits(long long w, long long h)
+{
+    return w >= 1 && h >= 1 && w * h <= kMaxStageCells && PaddedMapCells(w, h) <= kMaxPaddedCells;
+}
+
 bool cEdStage::ReadExtra(ByteReader& r, const cReadContext& ctx)
 {
-    if (nWidth < 1 || nHeight < 1 || static_cast<long long>(nWidth) * nHeight > kMaxStageCells) {
-        Report("stage map of %d x %d blocks refused (1..%lld cells)", nWidth, nHeight, kMaxStageCells);
+    if (!StageSizeFits(nWidth, nHeight)) {
+        Report("stage map of %d x %d blocks refused (1..%lld cells, at most %lld with the margins)", nWidth, nHeight,
+               kMaxStageCells, kMaxPaddedCells);
         r.Fail();
         return false;
     }
@@ -408,8 +421,9 @@ bool cEdStage::ExtraFromJson(const nlohmann::json& in, std::string& error)
         !JsonList(in, "vPutChara", vPutChara, error) || !JsonList(in, "vPutItem", vPutItem, error) ||
         !JsonList(in, "vBackground", vBackground, error) || !JsonList(in, "vVarName", vVarName, error))
         return false;
-    if (nWidth < 1 || nHeight < 1 || static_cast<long long>(nWidth) * nHeight > kMaxStageCells) {
-        error = "nWidth/nHeight: the map must have 1.." + std::to_string(kMaxStageCells) + " cells";
+    if (!StageSizeFits(nWidth, nHeight)) {
+        error = "nWidth/nHeight: the map must have 1.." + std::to_string(kMaxStageCells) + " cells and at most " +
+                std::to_string(kMaxPaddedCells) + " with its margins";
         return false;
     }
     Normalize(cReadContext{});

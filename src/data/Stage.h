@@ -20,6 +20,15 @@ constexpr int kRankKinds = 5;
 constexpr int kStageVarNames = 1000;
 // Larger maps are refused: the block map of play would not fit in memory.
 constexpr long long kMaxStageCells = 1LL << 22;
+// The block map of play keeps a margin of 10 cells around the stage and
+// rows of a power-of-two stride; maps whose padded rows would pass this many
+// cells (about 256 MB of runtime cells) are refused too.
+constexpr long long kMaxPaddedCells = 1LL << 22;
+// The cells of the padded block map of a stage of w x h blocks.
+long long PaddedMapCells(long long w, long long h);
+// Whether a stage of w x h blocks can be played: 1..kMaxStageCells cells
+// whose padded map stays within kMaxPaddedCells.
+bool StageSizeFits(long long w, long long h);
 
 // When objects of one kind are removed for lying off screen.
 struct cStageRemoval : cRecord {

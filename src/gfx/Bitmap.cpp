@@ -11,8 +11,10 @@ namespace {
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
-constexpr int kMaxSide = 32768;
-constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+// Pictures past the sizes a surface can take are refused before anything
+// is allocated: a run-length file of a few bytes can claim any size.
+constexpr int kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t{1} << 24;
 
 struct Header {
     int64_t width = 0;

@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -130,27 +131,92 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
     return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
+namespace {
+
+// The file a write goes to: a symbolic link is followed to the file it
+// names (so the link stays a link); a path that exists and is not a regular
+// file (a device, a pipe) is written through in place, never replaced.
+std::string WriteTarget(const std::string& path, bool& inPlace)
 {
-    std::string tmp = path + ".tmp" + std::to_string(getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), resolved))
+        target = resolved;
+    inPlace = ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return target;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
     size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    return true;
+}
+
+}  // namespace
+
+cAtomicFile::~cAtomicFile() { Abandon(); }
+
+bool cAtomicFile::Open(const std::string& path)
+{
+    Abandon();
+    m_target = WriteTarget(path, m_inPlace);
+    m_tmp = m_inPlace ? m_target : m_target + ".tmp" + std::to_string(getpid());
+    m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | (m_inPlace ? 0 : O_TRUNC) | O_CLOEXEC, 0644);
+    m_ok = m_fd >= 0;
+    return m_ok;
+}
+
+bool cAtomicFile::Write(std::span<const uint8_t> bytes)
+{
+    if (m_ok && !WriteAll(m_fd, bytes.data(), bytes.size())) m_ok = false;
+    return m_ok;
+}
+
+bool cAtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
+{
+    if (!m_ok) return false;
+    const off_t here = ::lseek(m_fd, 0, SEEK_CUR);
+    m_ok = here >= 0 && ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0 &&
+           WriteAll(m_fd, bytes.data(), bytes.size()) && ::lseek(m_fd, here, SEEK_SET) >= 0;
+    return m_ok;
+}
+
+bool cAtomicFile::Commit()
+{
+    if (m_fd < 0) return false;
+    // A device or pipe may not take fsync; only a regular file must.
+    if (m_ok && !m_inPlace && ::fsync(m_fd) != 0) m_ok = false;
+    if (::close(m_fd) != 0) m_ok = false;
+    m_fd = -1;
+    if (m_ok && !m_inPlace && std::rename(m_tmp.c_str(), m_target.c_str()) != 0) m_ok = false;
+    if (!m_ok && !m_inPlace) ::unlink(m_tmp.c_str());
+    m_tmp.clear();
+    return m_ok;
+}
+
+void cAtomicFile::Abandon()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        if (!m_inPlace) ::unlink(m_tmp.c_str());
+    }
+    m_tmp.clear();
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes)
+{
+    cAtomicFile f;
+    return f.Open(path) && f.Write(bytes) && f.Commit();
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view text)

@@ -35,7 +35,33 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
 // Writes a file through a temporary file in the same folder, flushed to disk
 // and renamed over the old one. Returns false, leaving the old file as it
 // was, when any step fails.
+// A symbolic link is followed and the file it names is replaced (the link
+// stays); a path that is not a regular file (a device, a pipe) is written
+// through in place and never replaced.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 bool WriteFileAtomic(const std::string& path, std::string_view text);
+
+// The same for a file written piece by piece: nothing replaces the old file
+// until Commit succeeds; a file never committed leaves the old one as it was.
+class cAtomicFile {
+public:
+    cAtomicFile() = default;
+    ~cAtomicFile();
+    cAtomicFile(const cAtomicFile&) = delete;
+    cAtomicFile& operator=(const cAtomicFile&) = delete;
+
+    bool Open(const std::string& path);
+    bool Write(std::span<const uint8_t> bytes);
+    // Rewrites bytes already written (a header whose sizes are known last).
+    bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    bool Commit();
+    void Abandon();
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+    bool m_inPlace = false;
+    std::string m_target, m_tmp;
+};
 
 }  // namespace ulv

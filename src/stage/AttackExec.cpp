@@ -117,6 +117,11 @@ int SummonChara(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
             chara->summon = {parentSerial, cmd.bCreditShooter, cmd.nValue2,
                              static_cast<uint8_t>(cmd.nAttackFlowId <= 26 ? cmd.nAttackFlowId : 0)};
             chara->act.nLifeTime = life;
+            // The command's item goes with the character, to the hero when it dies.
+            if (cmd.nHitItemSrc == CARRY_COMMON || cmd.nHitItemSrc == CARRY_STAGE) {
+                chara->nCarryItemSrc = cmd.nHitItemSrc;
+                chara->nCarryItemNo = cmd.nHitItemNo;
+            }
             cChara& added = w.charas.Add(std::move(chara));
             PrepareChara(b, added, placed);
             b.NewFrame(added);

@@ -420,10 +420,6 @@ void CarryRider(cCharaBase& v)
     k->FireTrigger(TRIG_RIDDEN, v);
 }
 
-}  // namespace ulv
-
-namespace ulv {
-
 bool BlockedAt(cStageWorld& w, const cCharaBase& c)
 {
     cBlockMap& map = w.map;

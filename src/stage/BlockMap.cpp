@@ -53,9 +53,15 @@ cBlockCell cBlockCell::From(const cEdBlock& e)
 
 void cBlockMap::SetStage(const cEdStage& stage)
 {
-    // The stage file caps the map size, so these products stay in range.
-    const int64_t w = std::clamp<int64_t>(stage.nWidth, 0, kMaxStageCells);
-    const int64_t h = std::clamp<int64_t>(stage.nHeight, 0, kMaxStageCells);
+    // A stage file of a size that cannot be played is refused when it is
+    // read; a record made otherwise gets a map of one cell, never an
+    // allocation beyond the budget.
+    int64_t w = stage.nWidth, h = stage.nHeight;
+    if (!StageSizeFits(w, h)) {
+        Report("stage map of %lld x %lld blocks is too large to play: a map of one block is used",
+               static_cast<long long>(w), static_cast<long long>(h));
+        w = h = 1;
+    }
     m_shift = BitWidth(w + 19);
     m_cols = static_cast<int32_t>(w + 20);
     m_rows = static_cast<int32_t>(h + 20);

@@ -29,6 +29,8 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
 {
     const cPhysics& p = m_world->phys;
     nSerial = serial;
+    nPaletteSrc = e.nInheritSrc;
+    nPaletteNo = e.nInheritNo;
     nOperator = e.nOperator == 0 ? 0 : 1;
     nGroup = e.nGroup;
     if (nGroup >= 8) {

@@ -18,6 +18,7 @@ namespace ulv {
 
 struct cStageWorld;
 struct cEdChara;
+class cBehaviour;
 
 // Block-contact triggers offered to a character's flows.
 enum : int {
@@ -123,6 +124,9 @@ public:
 
     int32_t nSerial = 0;
     bool bRemoved = false;
+    // The palette entry it was made from (source 1 common, 2 stage; 0 none).
+    uint8_t nPaletteSrc = 0;
+    int16_t nPaletteNo = 0;
     int32_t nDir = 1;  // 1 right, 0 left
     int32_t nPlaceDir = 1;  // the direction it was placed with
     uint32_t nOperator = 1;
@@ -161,6 +165,7 @@ public:
     // What movement commands leave on the character for this sub-step.
     int32_t bDirFixed = 1;        // 向き固定: the facing does not follow movement
     int32_t bScreenPin = 0;       // drawn at a pinned screen position (a warp sets it)
+    int32_t nPinLeft = 0, nPinTop = 0;  // the integer box position it is pinned at
     int32_t bMoveCancelled = 0;   // 移動の無効化 ran in this sub-step
     int32_t nAnimRequest = -1;    // basic animation asked for: 0 still, 1 move, 2/3 flying; -1 none
     int32_t nAnimRank = 0;        // 1 still, 2 move (the move request wins)
@@ -191,11 +196,25 @@ public:
     int32_t nInvState = 0;
     int32_t nHitEffect = 0;  // the effect shown where its body attack lands, 0 none
     cSummonRecord summon;
+    // The item it gives the hero when it dies: where its entry lives
+    // (CARRY_* of stage/Item.h, 0 none) and its number there.
+    uint8_t nCarryItemSrc = 0;
+    int32_t nCarryItemNo = -1;
     cLook look;  // how it is drawn (kept by the stage drawing)
 
     cFlowSet flows;
     cCharaVars vars;
     cActivation act;
+    // Set while its flows step (from the start of its flow step to its end):
+    // a change to its flow list must then wait for the end of the step.
+    int32_t bFlowsRunning = 0;
+    // Flow changes of items taken while its flows ran, applied in order at
+    // the end of its flow step (FlowOpExec.cpp).
+    struct cQueuedFlowChange {
+        cBehaviour* pBehaviour = nullptr;
+        cFlowCmd cmd;
+    };
+    std::vector<cQueuedFlowChange> vQueuedFlowChange;
 
     // Builds the character from an entry with its centre at (cx, cy).
     void Create(int32_t serial, const cEdChara& e, double cx, double cy);
@@ -261,7 +280,12 @@ public:
     bool OnScreen() const override { return bOnScreen != 0; }
     cBox Box() const override;
     void PrepareMove(cCmdState& cs) override;
-    void BeginFlowFrame() override { ResetBaseSpeeds(); }
+    void BeginFlowFrame() override
+    {
+        ResetBaseSpeeds();
+        bFlowsRunning = 1;
+    }
+    void ApplyQueuedFlowChanges() override;
 
 protected:
     // The boundary kind: 2 characters, 1 the hero on foot, 0 the flying hero.
@@ -302,7 +326,7 @@ public:
     int MoveX() override;
     void BeginFlowFrame() override
     {
-        ResetBaseSpeeds();
+        cCharaBase::BeginFlowFrame();
         bJumpDone = 0;
     }
     void Jump(cJumpRecord& jr);

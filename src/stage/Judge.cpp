@@ -29,7 +29,10 @@ size_t GroupOf(int64_t g) { return g >= 0 && g < kGroups ? static_cast<size_t>(g
 
 class cJudge {
 public:
-    cJudge(cStageWorld& w, cCombatHost& host, const cJudgeSettings& js) : m_w(w), m_host(host), m_js(js) {}
+    cJudge(cStageWorld& w, cCombatHost& host, const cJudgeSettings& js, cRegistry& reg)
+        : m_w(w), m_host(host), m_js(js), m_reg(reg)
+    {
+    }
 
     int Run(bool attackStep);
 
@@ -70,7 +73,7 @@ private:
     cStageWorld& m_w;
     cCombatHost& m_host;
     const cJudgeSettings& m_js;
-    cRegistry m_reg;
+    cRegistry& m_reg;
 };
 
 // The damage of an attack of `power` on a character of `defence`: positive
@@ -91,6 +94,8 @@ void ShowAtOverlap(cCombatHost& host, int effect, const cRange& a, const cRange&
 
 void cJudge::Register()
 {
+    for (auto& list : m_reg.charas) list.clear();
+    for (auto& list : m_reg.shots) list.clear();
     if (cHero* hero = m_w.Hero(); hero && TakesPart(*hero)) m_reg.charas[GroupOf(hero->nGroup)].push_back(kHeroIndex);
     for (size_t i = 0; i < m_w.charas.Size(); ++i) {
         const cChara& c = m_w.charas[i];
@@ -118,7 +123,7 @@ int cJudge::ShotsOnCharas()
 {
     for (size_t j = 0; j < kGroups; ++j) {
         for (size_t i = 0; i < kGroups; ++i) {
-            if (i == j) continue;
+            if (i == j || m_reg.charas[i].empty()) continue;
             for (size_t si : m_reg.shots[j]) {
                 for (int32_t ci : m_reg.charas[i]) {
                     cShot& s = m_w.shots[si];
@@ -304,6 +309,7 @@ void cJudge::ShotsOnShots()
     };
     for (size_t j = 0; j < kGroups; ++j) {
         for (size_t k = j + 1; k < kGroups; ++k) {
+            if (m_reg.shots[k].empty()) continue;
             for (size_t pi : m_reg.shots[j]) {
                 for (size_t qi : m_reg.shots[k]) {
                     cShot& p = m_w.shots[pi];
@@ -329,7 +335,9 @@ void cJudge::ShotsOnShots()
 
 int Judge(cStageWorld& w, cCombatHost& host, const cJudgeSettings& js, bool attackStep)
 {
-    return cJudge(w, host, js).Run(attackStep);
+    // The registry's lists keep their room from one sub-step to the next.
+    thread_local cRegistry reg;
+    return cJudge(w, host, js, reg).Run(attackStep);
 }
 
 }  // namespace ulv

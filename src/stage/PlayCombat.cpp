@@ -41,4 +41,13 @@ int cPlayScene::KillChara(cCharaBase& c)
     return Kill(c);
 }
 
+int cPlayScene::GiveItemToHero(int src, int no)
+{
+    // A shot's item: the hero takes it where it stands.
+    cHero* h = world.Hero();
+    const cEdItem* e = CarriedItemEntry(src, no);
+    if (!h || h->bDead || !e || (src != CARRY_COMMON && src != CARRY_STAGE)) return STEP_GO_ON;
+    return GiveItemAt(*m_behaviour, world, *e, h->CentreX(), h->CentreY(), *h);
+}
+
 }  // namespace ulv

@@ -113,9 +113,11 @@ int cPlayScene::RunBlockItem(cHero& hero, const cBlockCell& cell)
         ReportIndexError(cell.nItemNo, static_cast<long long>(list.size()), sizeof(cEdItem));
         return STEP_GO_ON;
     }
-    std::vector<cFlowCmd> commands = list[static_cast<size_t>(cell.nItemNo)].vCmd;
-    ExpandLoops(commands);
-    return m_behaviour->RunItemCommands(hero, commands);
+    // The item is given from the block under the hero's feet.
+    const int32_t index = std::max(hero.nUnderCell, 0);
+    const double x = (index & (world.map.Stride() - 1)) * 32.0 + 16;
+    const double y = (index >> world.map.Shift()) * 32.0 + 16;
+    return GiveItemAt(*m_behaviour, world, list[static_cast<size_t>(cell.nItemNo)], x, y, hero);
 }
 
 bool cPlayScene::IsTestPlay() const { return Process().bTestPlay; }
@@ -288,11 +290,35 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     return true;
 }
 
+namespace {
+
+// The stage's item placements, after the characters: one that a character
+// carries is not placed by itself.
+void PlaceStageItems(cStageWorld& world, const cEdStage& stage,
+                     const std::function<bool(const cEdChara&)>& carries)
+{
+    std::vector<uint8_t> used(stage.vPutItem.size(), 0);
+    for (const cEdChara& e : stage.vPutChara)
+        if (carries(e)) used[static_cast<size_t>(e.nCarryItemNo)] = 1;
+    for (size_t i = 0; i < stage.vPutItem.size(); ++i) {
+        if (used[i]) continue;
+        const cEdItem& e = stage.vPutItem[i];
+        std::unique_ptr<cItem> item = CreateItem(world, world.serials.Next(), e, false);
+        PlaceItem(world, *item, e.nPosX, e.nPosY);
+        world.items.Add(std::move(item));
+    }
+}
+
+}  // namespace
+
 void cPlayScene::PlaceObjects()
 {
     const cEdStage& stage = CurrentStage();
     world.PlaceCharas(stage, &m_heroEntry);
     nHeroCount = 1;
+    auto carries = [&stage](const cEdChara& e) {
+        return e.nCarryItemNo >= 0 && static_cast<size_t>(e.nCarryItemNo) < stage.vPutItem.size();
+    };
     auto prepare = [this](cCharaBase& c, const cEdChara& e) { PrepareChara(*m_behaviour, c, e); };
     const int heroIndex = stage.FindHero();
     if (cHero* h = world.Hero(); h && heroIndex >= 0) {
@@ -305,8 +331,23 @@ void cPlayScene::PlaceObjects()
         if (static_cast<int>(i) == heroIndex) continue;
         const cEdChara& e = stage.vPutChara[i];
         const size_t members = MemberCentres(e, 0, 0).size();
-        for (size_t m = 0; m < members && next < world.charas.Size(); ++m) prepare(world.charas[next++], e);
+        for (size_t m = 0; m < members && next < world.charas.Size(); ++m) {
+            cChara& c = world.charas[next++];
+            prepare(c, e);
+            if (carries(e)) {
+                c.nCarryItemSrc = CARRY_PLACEMENT;
+                c.nCarryItemNo = e.nCarryItemNo;
+            }
+        }
     }
+    PlaceStageItems(world, stage, carries);
+    world.fnPlaceItem = [this](const cEdItem& e, double x, double y, int32_t life, int facing) {
+        std::unique_ptr<cItem> item = CreateItem(world, world.serials.Next(), e, false);
+        item->nDir = facing;
+        item->nLife = life;
+        item->SetImagePos(world, x, y);
+        world.items.Add(std::move(item));
+    };
     bRemoveCond = {};
 }
 
@@ -508,11 +549,16 @@ cRandom& cPlayScene::Random() { return GameRandom(); }
 std::optional<int32_t> cPlayScene::SystemValue(int what) const
 {
     switch (what) {
-    case 0: return bNoTimeLimit ? std::nullopt : std::optional<int32_t>(nTimeLeft);
+    case 0: return bNoTimeLimit ? 0 : nTimeLeft;
     case 1: return static_cast<int32_t>(world.sx.bAuto ? ToInt(world.sx.dSpeed * world.phys.T * 10) : 0);
     case 2: return static_cast<int32_t>(world.sy.bAuto ? ToInt(world.sy.dSpeed * world.phys.T * 10) : 0);
     case 3: return nStageScore;
-    case 4: return PlayRecord().nLives;
+    case 4:
+        // Unlimited lives read as 100, or, with the project's setting for
+        // it, as nothing: a condition on them is then false.
+        if (PlayRecord().nLives != kUnlimitedLives) return PlayRecord().nLives;
+        if (SystemData().bInfiniteLivesZero) return std::nullopt;
+        return 100;
     default: return std::nullopt;
     }
 }

@@ -103,10 +103,14 @@ public:
     void FireHit(cCharaBase& c, int trigger, cCharaBase* object, int attackFlowId) override;
     void PlayHitSound(int sound) override { PlaySound(sound); }
     int KillChara(cCharaBase& c) override;
+    int GiveItemToHero(int src, int no) override;
 
     // The state hash of the game: positions, speeds, HP, the object lists,
     // clocks, variables and the random state.
     uint64_t StateHash() const;
+    // The play state as JSON (--state): stage, clocks, score, lives, the
+    // hero and every character, the shots and the variables.
+    std::string StateJson() const;
 
     int32_t nState = PS_NOT_STARTED;
     int32_t nSubState = 0;

@@ -149,15 +149,17 @@ void cPlayScene::PlayStep()
         }
         if (r == STEP_GO_ON) StepShots(s == 1);
         if (r == STEP_GO_ON && s == 1 && !hero->bDead) ApplyRemovalRules();
-        // The item of the block under the hero, then hit judgement. The
-        // pick-up of items follows here once items take part.
+        // The item of the block under the hero, hit judgement, then the
+        // items the hero touches.
         if (r == STEP_GO_ON && !hero->bDead) r = BlockItem(*hero);
         if (r == STEP_GO_ON && !hero->bDead) {
             const bool attackStep = static_cast<size_t>(s - 1) < vAttackStep.size() && vAttackStep[size_t(s - 1)];
             r = Judge(world, *this, m_judge, attackStep);
         }
+        if (r == STEP_GO_ON && !hero->bDead) r = PickUp(*m_behaviour, world, *hero);
         world.charas.Sweep();
         world.shots.Sweep();
+        world.items.Sweep();
         if (r == STEP_STAGE_END) {
             StageEndBookkeeping();
             EnterClear();
@@ -178,8 +180,10 @@ void cPlayScene::PlayStep()
     // The logic the drawing carries: animations, death animations and the
     // removal of the dead, block latches; headless too.
     draw.Step(world);
+    StepItemLooks(world);
     world.charas.Sweep();
     world.shots.Sweep();
+    world.items.Sweep();
     if (bHeroDying) {
         ++nHeroDeathFrames;
         if (HeroDeathAnimationDone()) AfterHeroDeath();
@@ -236,6 +240,18 @@ void cPlayScene::ActivationPass()
         a.bActing = a.bHasActed = 1;
         if (a.nActMode == 1) a.nActRange = ACT_RANGE_ALL;
     }
+    // Items appear by their conditions as the hero sees them.
+    for (size_t i = 0; i < world.items.Size(); ++i) {
+        cItem& it = world.items[i];
+        bool holds = it.bCarried || it.entry.vAppearCond.empty() || (it.entry.bAppearOnce && it.bAppeared);
+        if (!holds && hero) {
+            holds = m_behaviour->CheckCondList(it.entry.vAppearCond, it.entry.nAppearMode, *hero);
+            if (holds) it.bAppeared = 1;
+        }
+        it.bActive = holds ? 1 : 0;
+        it.bOnScreen = holds && it.dRight >= sx.dPos && it.dLeft < sx.dPos + sx.nScreen && it.dBottom >= sy.dPos &&
+                       it.dTop < sy.dPos + sy.nScreen;
+    }
 }
 
 void cPlayScene::CountLifeTimes()
@@ -245,6 +261,11 @@ void cPlayScene::CountLifeTimes()
         cChara& c = world.charas[i];
         if (c.bDead || c.bRemoved || c.act.nLifeTime == kNone) continue;
         if (--c.act.nLifeTime < 0) world.charas.Remove(c);
+    }
+    for (size_t i = 0; i < world.items.Size(); ++i) {
+        cItem& it = world.items[i];
+        if (it.bRemoved || it.nLife == kNone) continue;
+        if (--it.nLife < 0) world.items.Remove(it);
     }
 }
 
@@ -375,10 +396,16 @@ int cPlayScene::Kill(cCharaBase& c)
     m_behaviour->NewFrame(c);
     m_behaviour->FireTrigger(c, kTriggerDeath);
     m_behaviour->RunFlows(c, true);
+    // The item it carried goes to the hero, from where it fell.
+    int given = STEP_GO_ON;
+    cHero* h = world.Hero();
+    if (c.nCarryItemSrc != CARRY_NONE && !c.IsHero() && h && !h->bDead)
+        if (const cEdItem* e = CarriedItemEntry(c.nCarryItemSrc, c.nCarryItemNo))
+            given = GiveItemAt(*m_behaviour, world, *e, c.CentreX(), c.CentreY(), *h);
     // Without a death effect the death is over at once.
     if (c.act.nDeathEffectNo == 0 && !c.IsHero()) world.charas.Remove(static_cast<cChara&>(c));
-    if (nEndRequest == 1) return STEP_STAGE_END;
-    return STEP_GO_ON;
+    if (nEndRequest == 1 || given == STEP_STAGE_END) return STEP_STAGE_END;
+    return given == STEP_HERO_DIES ? STEP_HERO_DIES : STEP_GO_ON;
 }
 
 bool cPlayScene::HeroDies()
@@ -497,6 +524,12 @@ void cPlayScene::ApplyRemovalRules()
         if (RemovedByRule(block ? stage.rmBlockChara : stage.rmChara, c.dLeft, c.dTop, c.dRight, c.dBottom, world.sx,
                           world.sy))
             world.charas.Remove(c);
+    }
+    if (!bRemoveCond[2]) return;
+    for (size_t i = 0; i < world.items.Size(); ++i) {
+        cItem& it = world.items[i];
+        if (!it.bRemoved && RemovedByRule(stage.rmItem, it.dLeft, it.dTop, it.dRight, it.dBottom, world.sx, world.sy))
+            world.items.Remove(it);
     }
 }
 

@@ -21,20 +21,6 @@ namespace {
 
 constexpr double kDiag = 0.70710678118654752440;  // 1 / sqrt(2)
 
-// The angle of an absolute direction code: 0 moves left, 90 up.
-double CodeAngle(int32_t code)
-{
-    switch (code) {
-    case MOVE_DIR_RIGHT: return 180;
-    case MOVE_DIR_UP: return 90;
-    case MOVE_DIR_DOWN: return 270;
-    case MOVE_DIR_LEFT_UP: return 45;
-    case MOVE_DIR_LEFT_DOWN: return 315;
-    case MOVE_DIR_RIGHT_UP: return 135;
-    case MOVE_DIR_RIGHT_DOWN: return 225;
-    default: return 0;
-    }
-}
 
 bool IsDiagonal(int32_t code) { return code >= MOVE_DIR_LEFT_UP && code <= MOVE_DIR_RIGHT_DOWN; }
 
@@ -191,7 +177,7 @@ private:
     double VolleyAngle(double& speed) const
     {
         if (m_aim) return AimFrom(m_img.CX(), m_img.CY(), speed) + m_offset;
-        return CodeAngle(m_code) + m_offset;
+        return DirCodeAngle(m_code) + m_offset;
     }
 
     // The angle of one object standing at `p` when the angle does not turn
@@ -199,7 +185,7 @@ private:
     double ObjectAngle(const cPos& p, double& speed) const
     {
         if (m_aim) return AimFromPlace(p, speed) + m_offset;
-        return CodeAngle(m_code) + m_offset;
+        return DirCodeAngle(m_code) + m_offset;
     }
 
     void LineA();
@@ -325,7 +311,7 @@ void cVolley::Spread()
     } else {
         at = LaunchPoint(m_code);
     }
-    const double base = m_aim ? AimFromPlace(at, speed) : CodeAngle(m_code);
+    const double base = m_aim ? AimFromPlace(at, speed) : DirCodeAngle(m_code);
     const double half = k % 2 ? k / 2 : k / 2 - 0.5;
     for (int32_t j = 0; j < k; ++j) Emit(at.x, at.y, base + m_offset - f * half + j * f, speed);
 }
@@ -357,7 +343,7 @@ void cVolley::Lightning()
     const double cx = I.CX() + m_ox, cy = I.CY() + m_oy;
     const double sx = m_w.sx.dPos, sy = m_w.sy.dPos;
     const double gap = m_w.set.bLightningSizeStep ? 0.0 : static_cast<double>(16 * s);
-    const double angle = CodeAngle(m_code) + m_offset;
+    const double angle = DirCodeAngle(m_code) + m_offset;
 
     // The first place of the middle file and the step along the file.
     double x0 = 0, y0 = 0, dx = 0, dy = 0;
@@ -422,7 +408,7 @@ void cVolley::Explosion()
     if (k <= 0) return;
     const double x = m_img.L + m_img.W / 2 - m_ow / 2 + m_ox;
     const double y = m_img.T + m_img.H / 2 - m_oh / 2 + m_oy;
-    const double base = CodeAngle(m_code) + m_offset;
+    const double base = DirCodeAngle(m_code) + m_offset;
     for (int32_t j = 0; j < k; ++j) Emit(x, y, base + j * 360.0 / k, m_speed);
 }
 
@@ -435,7 +421,7 @@ void cVolley::Surround()
     const double radius = 16.0 * Form(0);
     const cImageRect I = ImageOf(*ref);
     const double mx = I.CX() - m_ow / 2 + m_ox, my = I.CY() - m_oh / 2 + m_oy;
-    const double base = CodeAngle(m_code) + m_offset;
+    const double base = DirCodeAngle(m_code) + m_offset;
     for (int32_t j = 0; j < k; ++j) {
         const double angle = base + j * 360.0 / k;
         double c = 0, s = 0;

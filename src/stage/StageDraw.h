@@ -45,9 +45,8 @@
 // hero's sight shape and status at every Step (RebuildSight(world) makes
 // it follow at once).
 //
-// Items have no runtime objects yet: Render's passes leave their place
-// (DrawItems) in the order it will take. Shots and sword strokes draw in
-// the pass of their Z order, after the characters of that pass. Pictures,
+// Items draw in each pass before its characters; shots and sword strokes
+// draw in the pass of their Z order, after the characters of that pass. Pictures,
 // effects, the screen effect and the status window draw through fnDrawAt
 // at their places (DRAW_AT_*).
 #pragma once

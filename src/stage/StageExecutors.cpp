@@ -4,6 +4,9 @@
 #include "behaviour/MoveExec.h"
 #include "behaviour/StageClear.h"
 #include "stage/AttackExec.h"
+#include "stage/FlowOpExec.h"
+#include "stage/Item.h"
+#include "stage/StatusExec.h"
 
 namespace ulv {
 
@@ -12,6 +15,9 @@ void RegisterStageExecutors(cBehaviour& b)
     RegisterMoveExecutors(b);
     RegisterStageClearExecutors(b);
     RegisterAttackExecutors(b);
+    RegisterFlowControlExecutors(b);
+    RegisterStatusExecutors(b);
+    RegisterItemExecutors(b);
 }
 
 }  // namespace ulv

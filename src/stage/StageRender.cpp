@@ -51,6 +51,41 @@ void DrawCell(DDSURFACEDATA& back, const cPictureRef& pic, int x, int y, int w, 
         DDBltStretch(&back, x, y, w, h, pic.surface, pic.sx, pic.sy, pic.w, pic.h, 1);
 }
 
+// What an item or the show of a taken item draws.
+struct cItemPicture {
+    int kind = IMG_ITEM;
+    int number = 0;
+    int scale = 1;
+    int dir = 1;
+    int pattern = 0;
+    int mark = -1;  // the mark number, -1 none
+};
+
+// An item's picture and its mark, the image's top-left corner at (x, y) on
+// the screen, 32 dots square times its scale.
+void DrawItemPicture(DDSURFACEDATA& back, const cStagePictures& pics, const cItemPicture& look, int64_t x, int64_t y)
+{
+    const int size = 32 * look.scale;
+    if (x >= kScreenW || y >= kScreenH || x + size <= 0 || y + size <= 0) return;
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    const cPictureRef pic = FindPicture(pics, look.kind, look.number, look.pattern, look.dir == 1);
+    DrawCell(back, pic, ix, iy, size, size);
+    if (look.mark >= 0 && pics.mark) {
+        const int mark = look.mark;
+        const cPictureRef m{pics.mark, (mark % kMarksPerRow) * 32, (mark / kMarksPerRow) * 32, 32, 32, 1};
+        DrawCell(back, m, ix, iy, size, size);
+    }
+}
+
+// The pictures of the items just taken, over the stage like the effects.
+void DrawItemShows(DDSURFACEDATA& back, const cStageWorld& world, const cStagePictures& pics)
+{
+    const int32_t ox = world.sx.Origin(), oy = world.sy.Origin();
+    for (const cItemShow& s : world.itemShows)
+        DrawItemPicture(back, pics, {s.nImageKind, s.nImageNo, s.nScale, s.nDir, s.nPattern, -1},
+                        int64_t{ToInt(s.x)} - ox, int64_t{ToInt(s.y)} - oy);
+}
+
 }  // namespace
 
 void cStageDraw::Render(DDSURFACEDATA& back, const cStageWorld& world, const cRenderFrame& frame) const
@@ -89,6 +124,7 @@ void cStageDraw::Render(DDSURFACEDATA& back, const cStageWorld& world, const cRe
         drawAt(DRAW_AT_FRONT_PICTURES);
     }
     drawAt(DRAW_AT_EFFECTS);
+    DrawItemShows(back, world, m_pics);
     drawAt(DRAW_AT_SCREEN_EFFECT);
     drawAt(DRAW_AT_STATUS);
     DrawTime(back, frame);
@@ -260,9 +296,18 @@ void cStageDraw::DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const
     bar(l.sp, l.nImgY - 4, kGaugeSp);
 }
 
-void cStageDraw::DrawItems(DDSURFACEDATA&, const cStageWorld&, int) const
+void cStageDraw::DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const
 {
-    // Items have no runtime objects yet; they take this place in the pass.
+    const int32_t ox = world.sx.Origin(), oy = world.sy.Origin();
+    for (size_t i = 0; i < world.items.Size(); ++i) {
+        const cItem& it = world.items[i];
+        const cEdItem& e = it.entry;
+        if (it.bRemoved || !it.bActive || !it.bOnScreen || e.bItemHidden) continue;
+        if (pass >= 0 && std::clamp<int>(e.nItemZ, 0, kZPasses - 1) != pass) continue;
+        const cItemPicture look{e.nImageKind, e.nImageNo, it.nScale, it.nDir, it.nPattern,
+                                e.bItemMark == 1 ? e.nItemMarkNo : -1};
+        DrawItemPicture(back, m_pics, look, int64_t{ToInt(it.ImageLeft())} - ox, int64_t{ToInt(it.ImageTop())} - oy);
+    }
 }
 
 void cStageDraw::DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const

@@ -97,6 +97,8 @@ void cStageWorld::SetStage(const cEdStage& stage)
     heroes.clear();
     charas.Clear();
     shots.Clear();
+    items.Clear();
+    itemShows.clear();
     serials.Reset();
     std::copy(stage.nHitCfg.begin(), stage.nHitCfg.end(), hitCfg.begin());
     bShotCapReported = false;

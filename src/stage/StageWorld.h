@@ -6,6 +6,7 @@
 
 #include "stage/BlockMap.h"
 #include "stage/Chara.h"
+#include "stage/Item.h"
 #include "stage/ObjectList.h"
 #include "stage/ScrollAxis.h"
 #include "stage/Shot.h"
@@ -78,6 +79,8 @@ struct cStageWorld {
     std::vector<std::unique_ptr<cHero>> heroes;  // one element
     cObjectList<cChara> charas;
     cObjectList<cShot> shots;  // shots and sword strokes, in creation order
+    cObjectList<cItem> items;  // placed and summoned items, in creation order
+    std::vector<cItemShow> itemShows;  // pictures of items just taken
     cSerialCounter serials;
     // The stage's hit-range settings (nHitCfg): the hero's 0..23, the
     // computer characters' 24..47.

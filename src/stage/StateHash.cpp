@@ -55,6 +55,7 @@ void AddChara(cHasher& h, const cCharaBase& c)
         h.Add(m.nLeft);
     }
     for (int v = 1; v <= kCharaVars; ++v) h.Add(c.vars.Get(v));
+    for (int32_t t : c.flows.nTarget) h.Add(t);
     for (const cFlowState& st : c.flows.vState) {
         h.Add(st.bRunning);
         h.Add(st.nCursor);
@@ -82,6 +83,17 @@ void AddShot(cHasher& h, const cShot& s)
     h.Add(hits);
 }
 
+void AddItem(cHasher& h, const cItem& it)
+{
+    h.Add(it.nSerial);
+    h.Add(it.bRemoved);
+    h.Add(it.dLeft);
+    h.Add(it.dTop);
+    h.Add(it.nLife);
+    h.Add(it.bActive);
+    h.Add(it.bTouched);
+}
+
 }  // namespace
 
 uint64_t cPlayScene::StateHash() const
@@ -102,7 +114,11 @@ uint64_t cPlayScene::StateHash() const
     const uint64_t shots = world.shots.Size();
     h.Add(shots);
     for (size_t i = 0; i < world.shots.Size(); ++i) AddShot(h, world.shots[i]);
+    const uint64_t items = world.items.Size();
+    h.Add(items);
+    for (size_t i = 0; i < world.items.Size(); ++i) AddItem(h, world.items[i]);
     for (int i = 0; i < kStageVars; ++i) h.Add(vars.Stage(i));
+    for (int i = 0; i < kCommonVars; ++i) h.Add(vars.Common(i));
     return h.Value();
 }
 

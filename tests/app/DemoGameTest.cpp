@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -60,6 +61,25 @@ TEST_F(DemoGame, EveryStagePlaysToItsGoalWithItsScriptedInput)
         EXPECT_NE(report.find("Stage clear"), std::string::npos) << report;
         EXPECT_EQ(report.find("Game over"), std::string::npos) << report;
     }
+}
+
+TEST_F(DemoGame, TheStateFileShowsWhatAHeadlessRunDid)
+{
+    const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/c01-1.input";
+    const fs::path state = runtime / "state.json";
+    ASSERT_EQ(Run("--frames 300 --seed 1 --input '" + input + "' --state '" + state.string() + "' '" +
+                  (game / "data/stg4/c01-1") + ".stg4_840'"),
+              0);
+    const nlohmann::json j = nlohmann::json::parse(test::ReadText(state));
+    EXPECT_NE(j["stage"].get<std::string>().find("c01-1"), std::string::npos);
+    EXPECT_GT(j["frame"].get<int>(), 100) << "frames of play, after the start caption";
+    EXPECT_EQ(j["hero"]["hp"], 3);
+    EXPECT_TRUE(j["hero"]["alive"].get<bool>());
+    EXPECT_EQ(j["hero"]["palette"], "common");
+    EXPECT_EQ(j["hero"]["paletteNo"], 1);
+    EXPECT_FALSE(j["charas"].empty());
+    EXPECT_TRUE(j["shots"].is_array());
+    EXPECT_TRUE(j["stageVars"].is_object());
 }
 
 TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)

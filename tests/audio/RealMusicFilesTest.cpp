@@ -2,6 +2,7 @@
 // test voices, the freedesktop sound theme and the OpenMSX songs. Each test
 // skips when its package is absent.
 #include "AudioFixtures.h"
+#include "TestUtil.h"
 #include "audio/MidiFile.h"
 #include "audio/MusicRender.h"
 #include "audio/WaveFile.h"
@@ -85,6 +86,44 @@ TEST(RealFiles, OpenMsxSongsPlayThroughToTheEndOfTheirTempoMap)
         EXPECT_GT(r.pieceSeconds, 10.0);
         EXPECT_NEAR(static_cast<double>(r.Frames()), r.pieceSeconds * 44100, 1.0);
     }
+}
+
+TEST(MusicRender, APieceThatClaimsDaysStopsAtTheCapAndStreamsToItsSink)
+{
+    // One note held for 2^28 ticks at 5 s a quarter: the tempo map claims
+    // years of music.
+    TempDir dir;
+    const std::string path = dir / "long.mid";
+    Track t;
+    t.Tempo(0, 5000000).Ev(0, {0x90, 60, 100}).Ev(0x0FFFFFFF, {0x80, 60, 0}).End();
+    const Bytes smf = Smf(0, 1, {t});
+    ASSERT_TRUE(WriteFileAtomic(path, std::span<const uint8_t>(smf.data(), smf.size())));
+    MusicRenderOptions opt;
+    opt.maxSeconds = 2;
+    opt.synth = [](int, std::string&) { return std::make_unique<RecordingSynth>(); };
+    uint64_t sunk = 0;
+    opt.sink = [&](const int16_t*, size_t frames) {
+        sunk += frames;
+        return true;
+    };
+    MusicRenderResult r = RenderMusicFile(path, opt);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_GT(r.pieceSeconds, 1.0e6);
+    EXPECT_EQ(r.Frames(), 2u * 44100);
+    EXPECT_EQ(sunk, r.Frames());
+    EXPECT_TRUE(r.samples.empty()) << "nothing is held in memory";
+
+    opt.sink = [](const int16_t*, size_t) { return false; };
+    EXPECT_FALSE(RenderMusicFile(path, opt).ok) << "a failed write stops the rendering";
+}
+
+TEST(WaveHeader, SizesStayWithinTheirThirtyTwoBits)
+{
+    const std::vector<uint8_t> h = WaveHeader16(uint64_t{1} << 40, 2, 44100);
+    ASSERT_EQ(h.size(), 44u);
+    auto le32 = [&](size_t at) { return uint32_t{h[at]} | uint32_t{h[at + 1]} << 8 | uint32_t{h[at + 2]} << 16 | uint32_t{h[at + 3]} << 24; };
+    EXPECT_EQ(le32(4), 0xFFFFFFFFu);
+    EXPECT_EQ(le32(40), 0xFFFFFFFFu - 36);
 }
 
 TEST(RealFiles, DataToolRendersARealSongAndARealOggToWave)

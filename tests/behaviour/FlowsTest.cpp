@@ -413,7 +413,7 @@ TEST_F(Flows, NestedExecutionKeepsTheOuterContext)
     EXPECT_EQ(b.Context().pChara, nullptr);
 }
 
-TEST_F(Flows, ItemCommandsReachedFromInsideThemselvesDoNothing)
+TEST_F(Flows, ItemCommandsReachedFromInsideThemselvesStopAtTheDepthCap)
 {
     static std::vector<cFlowCmd>* list;
     b.SetExecutor(CmdKind::GameWait, {ParamBlock::None, 0, [](cBehaviour& b, cFlowChara& c, cCmdState&) {
@@ -423,10 +423,10 @@ TEST_F(Flows, ItemCommandsReachedFromInsideThemselvesDoNothing)
     cFlowCmd item = Cmd(CmdKind::None);
     item.bItemList = 1;
     item.nKind = 3;  // ゲームウエイト in the item numbering
-    std::vector<cFlowCmd> commands{item, item};
+    std::vector<cFlowCmd> commands{item};
     list = &commands;
     EXPECT_EQ(b.RunItemCommands(chara, commands), kItemGoOn);
-    EXPECT_EQ(trace.lines.size(), 2u);
+    EXPECT_EQ(trace.lines.size(), static_cast<size_t>(kMaxItemDepth)) << "one run at each depth";
     chara.hp = 0;
     EXPECT_EQ(b.RunItemCommands(chara, commands), kItemHeroDied);
 }

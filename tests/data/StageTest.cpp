@@ -246,10 +246,15 @@ TEST(Stage, NormalizeKeepsSettingsAndPlacementsInRange)
 
 TEST(Stage, MapsWithoutCellsOrTooManyAreRefused)
 {
-    for (auto [w, h] : {std::pair{0, 15}, {20, 0}, {-3, 15}, {100000, 100000}, {5000, 1000}}) {
+    // 4194304 x 1 has few enough cells, but its padded map (a row stride of
+    // 2^23 cells over 21 rows) would take gigabytes.
+    for (auto [w, h] : {std::pair{0, 15}, {20, 0}, {-3, 15}, {100000, 100000}, {5000, 1000}, {4194304, 1},
+                        {2048, 2048}}) {
         cEdStage s;
         EXPECT_FALSE(ReadRecordBytes(s, StageFile(840, {{"nWidth", w}, {"nHeight", h}}, 1, 0, true))) << w << "x" << h;
     }
+    EXPECT_TRUE(StageSizeFits(4000, 1000)) << "a long stage of 4 million cells fits with its margins";
+    EXPECT_EQ(PaddedMapCells(20, 15), 35 * 64);
     std::vector<uint8_t> good = StageFile(840, {}, 1, 3, true);
     for (size_t len = 4; len + 4 < good.size(); len += 13) {
         cEdStage s;

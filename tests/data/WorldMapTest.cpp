@@ -207,6 +207,19 @@ TEST(PlayerSettings, WindowIsPlacedOnScreen)
     w.PlaceOnScreen(1920, 1080);
     EXPECT_EQ(w.nLeft, 0);
     EXPECT_EQ(w.nTop, 600);
+
+    // A size saved by a damaged file never passes the screen.
+    for (int side : {2147483647, 40000, -5, 0}) {
+        cWindowData big;
+        big.nLeft = big.nTop = 100;
+        big.nWidth = big.nHeight = side;
+        big.PlaceOnScreen(1920, 1080);
+        EXPECT_GE(big.nWidth, 64) << side;
+        EXPECT_LE(big.nWidth, 1920) << side;
+        EXPECT_LE(big.nHeight, 1080) << side;
+        EXPECT_LE(int64_t{big.nLeft} + big.nWidth, 1920) << side;
+        EXPECT_LE(int64_t{big.nTop} + big.nHeight, 1080) << side;
+    }
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ TEST(BitmapDecoder, RefusesWhatDoesNotFit)
         {"non-contiguous masks", BmpFile(2, 2, 16, 3, Masks({0xF00F, 0x07E0, 0x001F}), std::vector<uint8_t>(8))},
         {"RLE stored top-down", BmpFile(2, -2, 8, 1, Table({1, 2}), {0, 1}, 2)},
         {"RLE8 at 4 bits", BmpFile(2, 2, 4, 1, Table({1, 2}), {0, 1}, 2)},
+        {"RLE claiming 9000 x 9000", BmpFile(9000, 9000, 8, 1, Table({1, 2}), {0, 1}, 2)},
+        {"wider than a surface", BmpFile(20000, 1, 8, 1, Table({1, 2}), {0, 1}, 2)},
         {"empty file", {}},
     };
     for (const Case& c : bad) {

@@ -92,6 +92,45 @@ TEST(WriteFileAtomic, ReplacesTheFileAndLeavesNoTemporaryFile)
     EXPECT_FALSE(WriteFileAtomic(dir / "no-such-folder/x.dat", std::string_view("x")));
 }
 
+TEST(WriteFileAtomic, FollowsALinkAndNeverReplacesASpecialFile)
+{
+    TempDir dir;
+    const std::string target = dir / "real.dat", link = dir / "link.dat";
+    ASSERT_TRUE(WriteFileAtomic(target, std::string_view("old")));
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(WriteFileAtomic(link, std::string_view("through the link")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(test::ReadText(target), "through the link");
+
+    ASSERT_TRUE(WriteFileAtomic("/dev/null", std::string_view("discarded")));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(AtomicFile, WritesPieceByPieceAndLeavesTheOldFileUntilCommitted)
+{
+    TempDir dir;
+    const std::string path = dir / "music.wav";
+    ASSERT_TRUE(WriteFileAtomic(path, std::string_view("old")));
+    {
+        cAtomicFile f;
+        ASSERT_TRUE(f.Open(path));
+        const uint8_t a[] = {'x', 'x', 'c', 'd'};
+        ASSERT_TRUE(f.Write(a));
+        EXPECT_EQ(test::ReadText(path), "old") << "not yet committed";
+    }
+    EXPECT_EQ(test::ReadText(path), "old") << "abandoned";
+    cAtomicFile f;
+    ASSERT_TRUE(f.Open(path));
+    const uint8_t a[] = {'x', 'x', 'c', 'd'}, head[] = {'a', 'b'};
+    ASSERT_TRUE(f.Write(a));
+    ASSERT_TRUE(f.WriteAt(0, head));
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(test::ReadText(path), "abcd");
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
 TEST(ReadWholeFile, RefusesFilesOverTheBound)
 {
     TempDir dir;

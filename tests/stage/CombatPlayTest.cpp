@@ -239,6 +239,18 @@ TEST_F(CombatPlay, ASummonedCharacterStandsInFrontWithItsParentGroupAndLife)
     EXPECT_EQ(scene->world.charas.Size(), 0u) << "its life ran out";
 }
 
+TEST_F(CombatPlay, NoCharacterIsSummonedIntoAWall)
+{
+    cEdStage s = Arena();
+    s.vPalChara.resize(3);
+    s.vPalChara[2] = Enemy(0, 0, 4);
+    s.vPutBlock.push_back(SolidBlock(4, 13));  // the cell in front of the hero
+    s.vPutChara[0].vFlow.push_back(OnButton2(SummonCmd(CmdKind::SummonChara, 1, 2, 1)));
+    auto scene = Start(s);
+    Play(*scene, 1, {0});
+    EXPECT_EQ(scene->world.charas.Size(), 0u);
+}
+
 TEST_F(CombatPlay, ASummonOutsideThePaletteCreatesNothingAndStillLastsItsTime)
 {
     cEdStage s = Arena();
