@@ -483,7 +483,8 @@ void cPlayScene::StageEndBookkeeping()
             PlaySound(SE_EXTEND);
         }
     }
-    ReportTrace("Stage clear: score %d, play time %d", nStageScore, nPlayTime);
+    ReportTrace("Stage clear: score %d, play time %d, HP %d", nStageScore, nPlayTime,
+                world.Hero() ? world.Hero()->nHp : 0);
 }
 
 void cPlayScene::StepShots(bool firstSubStep)

@@ -51,35 +51,55 @@ TEST_F(DemoGame, StartsOnItsOwnPicturesSoundsAndMusicInEveryDrawingMode)
 
 TEST_F(DemoGame, EveryStagePlaysToItsGoalWithItsScriptedInput)
 {
-    for (const char* stage : {"c01-1", "c02-1", "c03-1"}) {
-        SCOPED_TRACE(stage);
-        const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/" + stage + ".input";
-        ASSERT_EQ(Run("--frames 3600 --seed 1 --input '" + input + "' '" + (game / "data/stg4/") + stage +
+    // The score each stage is cleared with (coins, the walker the meadow's
+    // hero shoots down) and the HP the hero keeps.
+    struct Case {
+        const char* stage;
+        const char* clear;
+    } cases[] = {
+        {"c01-1", "Stage clear: score 700, play time 2565, HP 3"},
+        {"c02-1", "Stage clear: score 2700, play time 4178, HP 3"},
+        {"c03-1", "Stage clear: score 1500, play time 1998, HP 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/" + c.stage + ".input";
+        ASSERT_EQ(Run("--frames 3600 --seed 1 --input '" + input + "' '" + (game / "data/stg4/") + c.stage +
                       ".stg4_840'"),
                   0);
         const std::string report = ReportText();
-        EXPECT_NE(report.find("Stage clear"), std::string::npos) << report;
+        const size_t clear = report.find("Stage clear");
+        ASSERT_NE(clear, std::string::npos) << report;
+        EXPECT_EQ(report.substr(clear, report.find('\n', clear) - clear), c.clear);
         EXPECT_EQ(report.find("Game over"), std::string::npos) << report;
     }
 }
 
 TEST_F(DemoGame, TheStateFileShowsWhatAHeadlessRunDid)
 {
+    // The meadow just before its goal: six coins taken (each adds 100 by a
+    // status command and counts in stage variable 1 by a code line), the
+    // door in the sky opened by that count, the walker beyond the pond shot
+    // down (its score, its heart given to the hero).
     const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/c01-1.input";
     const fs::path state = runtime / "state.json";
-    ASSERT_EQ(Run("--frames 300 --seed 1 --input '" + input + "' --state '" + state.string() + "' '" +
+    ASSERT_EQ(Run("--frames 1650 --seed 1 --input '" + input + "' --state '" + state.string() + "' '" +
                   (game / "data/stg4/c01-1") + ".stg4_840'"),
               0);
     const nlohmann::json j = nlohmann::json::parse(test::ReadText(state));
     EXPECT_NE(j["stage"].get<std::string>().find("c01-1"), std::string::npos);
-    EXPECT_GT(j["frame"].get<int>(), 100) << "frames of play, after the start caption";
+    EXPECT_GT(j["frame"].get<int>(), 1000) << "frames of play, after the start caption";
+    EXPECT_EQ(j["score"], 700);
+    EXPECT_EQ(j["stageVars"]["1"], 6);
     EXPECT_EQ(j["hero"]["hp"], 3);
     EXPECT_TRUE(j["hero"]["alive"].get<bool>());
     EXPECT_EQ(j["hero"]["palette"], "common");
     EXPECT_EQ(j["hero"]["paletteNo"], 1);
-    EXPECT_FALSE(j["charas"].empty());
+    std::vector<int> left;
+    for (const auto& c : j["charas"]) left.push_back(c["paletteNo"].get<int>());
+    EXPECT_EQ(left, (std::vector<int>{3, 2, 4})) << "the door (8) and the shot walker (2 at the pond) are gone";
     EXPECT_TRUE(j["shots"].is_array());
-    EXPECT_TRUE(j["stageVars"].is_object());
+    EXPECT_TRUE(j["items"].is_array());
 }
 
 TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)
