@@ -5,6 +5,7 @@
 #include "app/Process.h"
 #include "app/Random.h"
 #include "app/Report.h"
+#include "app/SystemIni.h"
 #include "app/Thread.h"
 #include "data/Database.h"
 #include "data/Palette.h"
@@ -20,6 +21,7 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 #include "modes/FreePlay.h"
+#include "modes/OptionScene.h"
 #include "modes/Scenes.h"
 #include "platform/FileSystem.h"
 #include "platform/Screenshot.h"
@@ -151,6 +153,7 @@ int cApp::Run()
     }
 
     if (!EnforceSingleInstance()) return kExitNotStarted;
+    RemoveLeftovers();
     if (!CreateWindow()) {
         ErrorBox("ウインドウが生成出来ません！");
         return kExitStartupFailed;
@@ -163,13 +166,13 @@ int cApp::Run()
     if (!StartupSequence()) {
         Shutdown();
         if (ps.bStartedByEditor) NotifyEditor(0, 0);
-        return kExitStartupFailed;
+        return m_startCancelled ? kExitOk : kExitStartupFailed;
     }
     ps.bInitDone = true;
     ps.bActive = 1;
     MainLoop();
     Shutdown();
-    return kExitOk;
+    return m_exitStatus;
 }
 
 bool cApp::OpenReport()
@@ -258,6 +261,7 @@ bool cApp::StartupSequence()
         return false;
     }
     if (!Load(SystemData(), paths::kSystemDat)) {
+        ReportReadProblem(paths::kSystemDat);
         const std::string path = Cp932ToUtf8(paths::kSystemDat);
         if (g_bNewerFile)
             ReportError("%s の読み込みに失敗…\nソフトより上位のバージョンのファイルは使用できません。", path.c_str());
@@ -267,6 +271,7 @@ bool cApp::StartupSequence()
     }
 
     m_freeStage = m_opts.stagePath;
+    if (!ApplyStartupSettings()) return false;
     m_scenes->nFps = 60;
     m_scenes->nFadeSteps = 10;
     Input().SetRepeat(18, 6);
@@ -274,18 +279,25 @@ bool cApp::StartupSequence()
     m_window->SetTitle(Cp932ToUtf8(SystemData().strTitle));
     RestoreWindowPlacement();
     // A missing or unreadable options file leaves the defaults.
-    Load(OptionData(), paths::kOptionDat);
+    LoadOptional(OptionData(), paths::kOptionDat);
     GfxSettings().nColorSet = OptionData().nColorSet;
     if (!StartDisplay()) return false;
+    FinishDisplayStart();
     if (!StartInput()) return false;
     StartSound();
     if (!LoadWorldAndPalette()) return false;
+    if (!StartReplays()) return false;
 
     if (!m_freeStage.empty()) {
         std::optional<std::string> stage = NewestVersion(m_freeStage, "stg4", PathCode::Utf8);
+        std::error_code ec;
+        if (stage && std::filesystem::is_directory(*stage, ec)) stage.reset();
         if (!stage) {
             Report("「%s」の読み込みに失敗しました！", m_freeStage.c_str());
             m_freeStage.clear();
+            // The game still starts at the title, but a script that named the
+            // stage learns from the exit status that it was not played.
+            m_exitStatus = kExitStartupFailed;
             // No test play after all: the palette loses its test-play flows.
             CommonPalette().PrepareForPlay(false);
         } else {
@@ -323,7 +335,6 @@ bool cApp::LoadWorldAndPalette()
 void cApp::MainLoop()
 {
     ProcessState& ps = Process();
-    long long frames = 0;
     for (;;) {
         WindowEvents ev = m_window->Pump();
         if (ev.activeChange >= 0) ps.bActive = ev.activeChange;
@@ -338,15 +349,47 @@ void cApp::MainLoop()
             m_window->WaitEvent(100);
             continue;
         }
+        ps.bComposeFrame = ComposesFrameNo(m_framesRun + 1);
         if (!m_scenes->Frame()) {
             CloseSequence(false);
             return;
         }
-        if (m_opts.frames >= 0 && ++frames >= m_opts.frames) {
+        if (cPlayScene* play = ActivePlayScene()) play->nShownFps = m_scenes->Stats().FramesPerSecond();
+        if (m_opts.frames >= 0 && ++m_framesRun >= m_opts.frames) {
             CloseSequence(false);
             return;
         }
     }
+}
+
+bool cApp::ComposesFrameNo(long long frame) const
+{
+    // Headless nothing is drawn but the frame a screenshot is taken of: the
+    // last one when the run has a length, else every one.
+    return m_opts.headless && !m_opts.screenshot.empty() && (m_opts.frames < 0 || frame >= m_opts.frames);
+}
+
+bool cApp::BeginNestedFrame()
+{
+    ProcessState& ps = Process();
+    WindowEvents ev = m_window->Pump();
+    if (ev.activeChange >= 0) ps.bActive = ev.activeChange;
+    if (ev.screenshotPressed) SaveScreenshotKey();
+    if (ev.escapePressed || ev.closeRequested) {
+        // The main loop asks whether to close once the frame is over.
+        PostClose();
+        return false;
+    }
+    if (QuitSignalled()) return false;
+    if (!ps.bActive) m_window->WaitEvent(1);
+    // A wait's frames count towards the run's length; the frame the wait
+    // stands in is the last one when the length is reached in it.
+    if (m_opts.frames >= 0 && ++m_framesRun >= m_opts.frames) {
+        ps.bComposeFrame = ComposesFrameNo(m_framesRun);
+        return false;
+    }
+    ps.bComposeFrame = ComposesFrameNo(m_framesRun);
+    return true;
 }
 
 bool cApp::CloseSequence(bool confirm)
@@ -354,7 +397,10 @@ bool cApp::CloseSequence(bool confirm)
     ProcessState& ps = Process();
     bool windowed = !m_window->Fullscreen();
     if (confirm && !ps.bStartedByEditor && windowed && m_scenes->nScene != SCENE_TITLE) {
-        if (Ask("終了しますか？\n", "終了確認", MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes) return false;
+        const bool english = EnglishTexts();
+        if (Ask(english ? "Would you like to quit?\n" : "終了しますか？\n", english ? "End confirmation" : "終了確認",
+                MsgButtons::YesNo, MsgAnswer::Yes) != MsgAnswer::Yes)
+            return false;
     }
     if (windowed && ps.bInitDone) SaveWindowPlacement();
     ps.bClosing = true;
@@ -363,8 +409,10 @@ bool cApp::CloseSequence(bool confirm)
     thLoadStage.Exit();
     if (!m_opts.screenshot.empty()) {
         const std::vector<uint32_t>& frame = m_presented ? Display().frame : DDComposeFrame();
-        if (!SaveScreenshot(m_opts.screenshot, frame.data(), kScreenWidth, kScreenHeight))
+        if (!SaveScreenshot(m_opts.screenshot, frame.data(), kScreenWidth, kScreenHeight)) {
             Report("screenshot %s could not be written", m_opts.screenshot.c_str());
+            m_exitStatus = kExitStartupFailed;
+        }
     }
     if (!m_opts.stateFile.empty()) WriteState();
     Trace("WM_DESTROY");
@@ -376,7 +424,7 @@ void cApp::RestoreWindowPlacement()
 {
     if (m_window->Headless() || m_window->Fullscreen()) return;
     cWindowData saved;
-    if (!Load(saved, paths::kWindowDat)) return;
+    if (!LoadOptional(saved, paths::kWindowDat)) return;
     int w = 0, h = 0;
     m_window->DesktopSize(w, h);
     // Without a desktop size, a size no display reaches still bounds it.
@@ -400,6 +448,8 @@ void cApp::SaveWindowPlacement()
 
 void cApp::Shutdown()
 {
+    ReportFontCaches();
+    SetMusicSwitchHandler(nullptr);
     Sounds().Release();
     m_music.reset();
     if (m_audioOut) m_audioOut->Stop();
@@ -418,7 +468,10 @@ void cApp::WriteState()
 {
     const cPlayScene* scene = ActivePlayScene();
     const std::string text = scene ? scene->StateJson() : std::string("{\"stage\": null}\n");
-    if (!WriteFileAtomic(m_opts.stateFile, text)) Report("state %s could not be written", m_opts.stateFile.c_str());
+    if (!WriteFileAtomic(m_opts.stateFile, text)) {
+        Report("state %s could not be written", m_opts.stateFile.c_str());
+        m_exitStatus = kExitStartupFailed;
+    }
 }
 
 bool cApp::RestoreSurfaces()
@@ -551,6 +604,12 @@ void cApp::StartSound()
     sounds.Build(m_audio.sounds);
     sounds.Create(*m_mixer);
     sounds.LoadAll(VolumeOfStep(m_audio.volumeStep));
+    // The options screen's music switch: the manager starts or releases its
+    // players, and the next music request is sent even when it repeats one.
+    SetMusicSwitchHandler([this](bool on) {
+        m_audio.musicOn = on;
+        if (m_music && m_music->ApplyMusicSwitch(on)) m_scenes->nBgmId = 0;
+    });
 }
 
 void cApp::PlayBgm(int slot, int musicId)

@@ -52,6 +52,7 @@ public:
     void Present() override;
     void PlayBgm(int slot, int musicId) override;
     void PollInput() override;
+    bool BeginNestedFrame() override;
 
 private:
     bool OpenReport();
@@ -59,7 +60,16 @@ private:
     bool EnforceSingleInstance();
     bool CreateWindow();
     bool StartupSequence();
+    // System.ini, the drawing-mode choice and the display decision
+    // (AppStartup.cpp); false ends the start (m_startCancelled when the
+    // player cancelled the choice).
+    bool ApplyStartupSettings();
     bool StartDisplay();
+    // Vertical sync and the display lines of the report, once it runs.
+    void FinishDisplayStart();
+    // --record and --replay: false when the replay named is refused.
+    bool StartReplays();
+    void ReportFontCaches();
     void SaveScreenshotKey();
     bool StartInput();
     bool LoadWorldAndPalette();
@@ -87,6 +97,9 @@ private:
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<cSceneManager> m_scenes;
     bool m_presented = false;
+    long long m_framesRun = 0;  // frames run, the frames of waits included (--frames)
+    // Whether frame number `frame` (from 1) is drawn headless.
+    bool ComposesFrameNo(long long frame) const;
     AudioStartup m_audio;
     std::unique_ptr<AudioOut> m_audioOut;
     std::unique_ptr<cMixer> m_mixer;
@@ -96,6 +109,11 @@ private:
     };
     std::unique_ptr<std::FILE, FileCloser> m_hashLog;  // --hash-log
     std::string m_freeStage;  // the stage to play directly at start (local path)
+    bool m_startCancelled = false;  // the player gave up at the drawing-mode choice
+    // Set when something the command line asked for failed (a stage that
+    // could not be played, a screenshot or state file that could not be
+    // written): the exit status of a run that otherwise ended normally.
+    int m_exitStatus = kExitOk;
 };
 
 }  // namespace ulv

@@ -57,6 +57,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
             const char* v = value("--hash-log");
             if (!v) return false;
             out.hashLog = MakeAbsolute(v);  // written after entering the game folder
+        } else if (a == "--replay" || a == "--record") {
+            const char* v = value(a.c_str());
+            if (!v) return false;
+            (a == "--replay" ? out.replay : out.record) = MakeAbsolute(v);  // used after entering the game folder
         } else if (a == "--state") {
             const char* v = value("--state");
             if (!v) return false;
@@ -112,6 +116,10 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
         }
     }
     if (!stage.empty()) out.stagePath = MakeAbsolute(stage);
+    if (!out.replay.empty() && !out.stagePath.empty()) {
+        error = "--replay plays the replay's own stage: give no stage file with it";
+        return false;
+    }
     return true;
 }
 
@@ -127,6 +135,9 @@ std::string UsageText()
            "  --input FILE      scripted input: lines \"frame direction-word button-word\"\n"
            "  --hash-log FILE   write \"frame hash\" for every frame of stage play\n"
            "  --state FILE      write the play state as JSON at quit\n"
+           "  --replay FILE     play a replay to its end and print its outcome, score,\n"
+           "                    play time and final state hash\n"
+           "  --record FILE     write the attempt that first clears a stage as a replay\n"
            "  --screenshot FILE write the last frame as PNG or BMP at quit\n"
            "  --draw MODE       drawing rules and depth: dd8, dd16, dd32, d3d16 or d3d32\n"
            "  --editor          started by the editor for test play\n"

@@ -20,6 +20,8 @@ struct Options {
     std::string stateFile;     // --state FILE: the play state as JSON at quit (absolute)
     std::string hashLog;       // --hash-log FILE: one line per play frame with the state hash (absolute)
     std::string inputScript;   // --input FILE: scripted input in place of the devices (absolute)
+    std::string replay;        // --replay FILE: plays a replay to its end, prints its outcome (absolute)
+    std::string record;        // --record FILE: writes the attempt that first clears a stage as a replay (absolute)
     bool help = false;
     bool version = false;
     std::string stagePath;     // the plain argument: a stage to test-play, made absolute

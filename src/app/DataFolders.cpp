@@ -3,6 +3,12 @@
 #include "app/Report.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <unistd.h>
 
@@ -65,6 +71,54 @@ bool EnsureDataFolder(const EnsureDataHooks& hooks)
         Report("copy of default data failed");
     }
     return ok;
+}
+
+namespace {
+
+// The process number a leftover's name ends with ("x.dat.tmp1234",
+// "data.copying-1234"), or 0 when the name is not one of ours.
+pid_t LeftoverPid(const std::string& name)
+{
+    for (const char* mark : {".tmp", "data.copying-"}) {
+        const size_t at = name.rfind(mark);
+        if (at == std::string::npos) continue;
+        const std::string digits = name.substr(at + std::strlen(mark));
+        if (digits.empty() || digits.size() > 9 ||
+            !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
+            continue;
+        if (std::strcmp(mark, "data.copying-") == 0 && at != 0) continue;
+        return static_cast<pid_t>(std::stol(digits));
+    }
+    return 0;
+}
+
+bool ProcessGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int RemoveLeftovers()
+{
+    int removed = 0;
+    std::error_code ec;
+    auto sweep = [&](const fs::path& folder, int depth, auto&& self) -> void {
+        if (depth > 3 || !fs::is_directory(folder, ec)) return;
+        std::vector<fs::path> subfolders;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (ProcessGone(LeftoverPid(name))) {
+                fs::remove_all(e.path(), ec);
+                if (!ec) {
+                    ++removed;
+                    Report("removed %s, left behind by an interrupted run", e.path().string().c_str());
+                }
+                continue;
+            }
+            if (e.is_directory(ec) && !e.is_symlink(ec)) subfolders.push_back(e.path());
+        }
+        for (const fs::path& sub : subfolders) self(sub, depth + 1, self);
+    };
+    for (const char* top : {".", "data", "user_data"}) sweep(top, top[0] == '.' ? 3 : 0, sweep);
+    return removed;
 }
 
 }  // namespace ulv

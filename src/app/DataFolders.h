@@ -47,4 +47,10 @@ struct EnsureDataHooks {
 // never touches a "data" it did not create.
 bool EnsureDataFolder(const EnsureDataHooks& hooks);
 
+// Removes what interrupted runs left behind (temporary files "*.tmpPID",
+// half-copied "data.copying-PID" folders) when their process is gone: in
+// the game folder itself, and in data\ and user_data\ a few folders deep.
+// Returns how many it removed.
+int RemoveLeftovers();
+
 }  // namespace ulv

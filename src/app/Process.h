@@ -16,11 +16,19 @@ struct ProcessState {
     bool bClosing = false;          // the close passed its confirmation
     bool bTestPlay = false;         // a stage named at start is played directly
     bool bHeadless = false;         // no window: the stage is simulated, never drawn
+    bool bComposeFrame = false;     // headless: this frame is drawn all the same (a screenshot is taken of it)
     bool bFixedSeed = false;        // every stage is seeded with nFixedSeed (--seed)
     uint32_t nFixedSeed = 0;
 };
 
 ProcessState& Process();
+
+// The frame is drawn: always with a window, headless only for a screenshot.
+inline bool ComposesFrame()
+{
+    const ProcessState& p = Process();
+    return !p.bHeadless || p.bComposeFrame;
+}
 
 // Asks the main loop to run the close sequence at its next turn. Safe from
 // any thread and from a signal handler.

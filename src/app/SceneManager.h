@@ -28,6 +28,10 @@ public:
     virtual void Present() {}
     // Music request for slot 0..4 (slot 4 carries the music id).
     virtual void PlayBgm(int /*slot*/, int /*musicId*/) {}
+    // A frame of a loop nested in a frame (a wait of the play scene) is
+    // about to run: window events are handled and the frame counted. False
+    // when the loop must end (quit, close, the run's last frame).
+    virtual bool BeginNestedFrame() { return true; }
 };
 
 using SceneFactory = std::function<std::unique_ptr<cScene>(int kind)>;
@@ -47,6 +51,7 @@ public:
     void PollInput() { m_host.PollInput(); }
     void SwitchScene(int kind);
     void Present();
+    bool BeginNestedFrame() { return m_host.BeginNestedFrame(); }
 
     // Requests music; the same looping music asked for again is not restarted.
     void RequestBgm(int musicId, bool loop, int slot);

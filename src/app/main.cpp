@@ -3,6 +3,7 @@
 #include "app/Process.h"
 
 #include <cstdio>
+#include <new>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,11 @@ int main(int argc, char** argv)
         std::printf("ulvoran %s (data version %d)\n", ULVORAN_VERSION, ulv::kDataVersion);
         return ulv::kExitOk;
     }
-    ulv::cApp app(std::move(options));
-    return app.Run();
+    try {
+        ulv::cApp app(std::move(options));
+        return app.Run();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ulvoran: out of memory (メモリが不足しています！)\n");
+        return ulv::kExitStartupFailed;
+    }
 }

@@ -25,7 +25,9 @@ bool LoadDatabaseInto(cDatabase& db)
         std::string path = std::string(kDatabaseFolder) + name;
         std::vector<uint8_t> bytes;
         g_bNewerFile = 0;
-        if (!ReadWholeFile(ResolvePath(path), bytes) || !ReadDatabaseFile(bytes, list)) {
+        const bool read = ReadWholeFile(ResolvePath(path), bytes);
+        if (!read) SetReadProblem("missing or unreadable");
+        if (!read || !ReadDatabaseFile(bytes, list)) {
             ReportLoadFailure(path);
             ok = false;
         }

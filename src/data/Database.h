@@ -75,11 +75,16 @@ void FinishDatabaseList(std::vector<cDbSwordType>& list, uint32_t fileVersion);
 template <class T>
 bool ReadDatabaseFile(std::span<const uint8_t> bytes, std::vector<T>& out, uint32_t* version)
 {
+    SetReadProblem({});
     ByteReader r(bytes);
     cReadContext ctx;
     bool opened = ReadFileVersion(r, ctx);
     if (version && bytes.size() >= 4) *version = ctx.fileVersion;
-    if (!opened || !ReadRecordList(r, ctx, out)) return false;
+    if (!opened || !ReadRecordList(r, ctx, out)) {
+        if (LastReadProblem().empty())
+            SetReadProblem("truncated at byte " + std::to_string(r.Position()) + " of " + std::to_string(bytes.size()));
+        return false;
+    }
     FinishDatabaseList(out, ctx.fileVersion);
     return true;
 }

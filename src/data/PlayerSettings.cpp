@@ -24,7 +24,10 @@ bool cOptionData::ReadExtra(ByteReader&, const cReadContext&)
 void cOptionData::Normalize()
 {
     nSoundVolume = std::clamp(nSoundVolume, 0, 10);
-    nColorSet = std::clamp(nColorSet, 0, 99);
+    // The colour sets are the 23 blend tables hbt00..hbt22.
+    nColorSet = std::clamp(nColorSet, 0, 22);
+    bMusic = bMusic != 0 ? 1 : 0;
+    nNameMode = std::clamp(nNameMode, 0, 3);
     strRankName = CutCp932(strRankName, 3);
 }
 

@@ -17,8 +17,9 @@ struct cOptionData : cRecord {
 
     void Describe(cFieldList& f) override;
     bool ReadExtra(ByteReader& r, const cReadContext& ctx) override;
-    // Volume within 0..10, colour set within 0..99, the ranking name at most
-    // three characters (cut on a character boundary).
+    // Volume within 0..10, colour set within 0..22, music 0 or 1, the
+    // registration mode within 0..3, the ranking name at most three
+    // characters (cut on a character boundary).
     void Normalize();
 };
 

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -97,8 +98,9 @@ bool cRecord::Read(ByteReader& r, const cReadContext& ctx)
     if (r.Failed()) return false;
     if (n < 0 || static_cast<size_t>(n) > fields.size()) {
         // More fields than this version has: a corrupt file. Nothing outside
-        // the record's own members is ever written.
-        ReportIndexError(n, static_cast<long long>(fields.size()), 4);
+        // the record's own members is ever written; the load fails with the
+        // reason, and the caller decides what a failed load means.
+        SetReadProblem(Format("field count %d at byte %zu, this record has %zu", n, r.Position() - 4, fields.size()));
         r.Fail();
         return false;
     }
@@ -110,7 +112,7 @@ bool cRecord::Read(ByteReader& r, const cReadContext& ctx)
     int32_t m = r.I32();
     if (r.Failed()) return false;
     if (m < 0 || static_cast<size_t>(m) > strings.size()) {
-        ReportIndexError(m, static_cast<long long>(strings.size()), static_cast<long long>(sizeof(std::string)));
+        SetReadProblem(Format("string count %d at byte %zu, this record has %zu", m, r.Position() - 4, strings.size()));
         r.Fail();
         return false;
     }
@@ -243,6 +245,7 @@ bool ReadFileVersion(ByteReader& r, cReadContext& ctx)
     ctx.stripCR = g_bStripCR != 0;
     if (v > DATA_VERSION) {
         g_bNewerFile = 1;
+        SetReadProblem(Format("version %u is newer than this player (%u)", v, static_cast<unsigned>(DATA_VERSION)));
         return false;
     }
     g_bNewerFile = 0;
@@ -251,13 +254,26 @@ bool ReadFileVersion(ByteReader& r, cReadContext& ctx)
 
 bool ReadRecordBytes(cRecord& fresh, std::span<const uint8_t> bytes, uint32_t* version)
 {
+    SetReadProblem({});
     ByteReader r(bytes);
     cReadContext ctx;
     bool opened = ReadFileVersion(r, ctx);
     if (version && bytes.size() >= 4) *version = ctx.fileVersion;
-    if (!opened) return false;
-    return fresh.Read(r, ctx) && !r.Failed();
+    if (opened && fresh.Read(r, ctx) && !r.Failed()) return true;
+    if (LastReadProblem().empty()) {
+        if (r.Failed()) SetReadProblem(Format("truncated at byte %zu of %zu", r.Position(), bytes.size()));
+        else SetReadProblem("damaged contents");
+    }
+    return false;
 }
+
+namespace {
+thread_local std::string t_readProblem;
+}
+
+const std::string& LastReadProblem() { return t_readProblem; }
+
+void SetReadProblem(std::string problem) { t_readProblem = std::move(problem); }
 
 std::vector<uint8_t> WriteRecordBytes(const cRecord& rec)
 {
@@ -271,7 +287,10 @@ bool LoadRecordFile(cRecord& fresh, const std::string& cp932Path, uint32_t* vers
 {
     std::vector<uint8_t> bytes;
     g_bNewerFile = 0;
-    if (cp932Path.empty() || !ReadWholeFile(ResolvePath(cp932Path), bytes)) return false;
+    if (cp932Path.empty() || !ReadWholeFile(ResolvePath(cp932Path), bytes)) {
+        SetReadProblem("missing or unreadable");
+        return false;
+    }
     return ReadRecordBytes(fresh, bytes, version);
 }
 
@@ -288,8 +307,26 @@ std::string LoadFailureText(const std::string& cp932Path)
     return Format("%s の読み込みに失敗しました！", path.c_str());
 }
 
+bool FileExists(const std::string& cp932Path)
+{
+    struct stat st {};
+    return !cp932Path.empty() && ::stat(ResolvePath(cp932Path).c_str(), &st) == 0;
+}
+
+void ReportOptionalLoadFailure(const std::string& cp932Path)
+{
+    Report("%s could not be loaded (%s): its defaults are used", Cp932ToUtf8(cp932Path).c_str(),
+           LastReadProblem().c_str());
+}
+
+void ReportReadProblem(const std::string& cp932Path)
+{
+    if (!LastReadProblem().empty()) Report("%s: %s", Cp932ToUtf8(cp932Path).c_str(), LastReadProblem().c_str());
+}
+
 void ReportLoadFailure(const std::string& cp932Path)
 {
+    ReportReadProblem(cp932Path);
     ReportError("%s", LoadFailureText(cp932Path).c_str());
 }
 

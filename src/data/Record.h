@@ -170,13 +170,23 @@ public:
     cFieldList Fields(uint32_t version = DATA_VERSION) const;
 };
 
+// Why the last read on this thread failed ("truncated at byte 40 of 52",
+// "version 841 is newer than this player (840)", "field count 100 at byte
+// 4, this record has 4"); empty after a read that succeeded.
+const std::string& LastReadProblem();
+void SetReadProblem(std::string problem);
+
 // A list of records: a 32-bit count, then each element. The count is checked
 // against the bytes that remain before anything is allocated.
 template <class T>
 bool ReadRecordList(ByteReader& r, const cReadContext& ctx, std::vector<T>& out)
 {
+    const size_t at = r.Position();
     int32_t n = r.I32();
-    if (r.Failed() || n < 0 || static_cast<uint64_t>(n) * 8 > r.Remaining()) {
+    if (r.Failed()) return false;
+    if (n < 0 || static_cast<uint64_t>(n) * 8 > r.Remaining()) {
+        SetReadProblem("list count " + std::to_string(n) + " at byte " + std::to_string(at) + " does not fit the " +
+                       std::to_string(r.Remaining()) + " bytes left");
         r.Fail();
         return false;
     }
@@ -228,12 +238,28 @@ bool Load(T& live, const std::string& cp932Path)
     live = std::move(fresh);
     return true;
 }
+// The same for a file the player can do without (options, window
+// placement, boot choices): a file that is there but cannot be loaded gives
+// one report line with the file and its problem, and `live` keeps its
+// defaults. False when nothing was loaded.
+bool FileExists(const std::string& cp932Path);
+void ReportOptionalLoadFailure(const std::string& cp932Path);
+template <class T>
+bool LoadOptional(T& live, const std::string& cp932Path)
+{
+    if (Load(live, cp932Path)) return true;
+    if (FileExists(cp932Path)) ReportOptionalLoadFailure(cp932Path);
+    return false;
+}
 // Writes at the current version through a temporary file.
 bool SaveRecordFile(const cRecord& rec, const std::string& cp932Path);
 
 // "%s の読み込みに失敗しました！" (with the newer-version line when the file
-// came from a newer program), to the report and an error box.
+// came from a newer program), to the report and an error box, after a
+// report line that names the file and its problem.
 void ReportLoadFailure(const std::string& cp932Path);
 std::string LoadFailureText(const std::string& cp932Path);
+// The report line "path: problem" of the last failed read (none without one).
+void ReportReadProblem(const std::string& cp932Path);
 
 }  // namespace ulv

@@ -1,6 +1,7 @@
 // Loading a stage file for play: the end-marker check, the read into a
 // fresh record and the hero check before the current stage is replaced.
 #include "app/DataFolders.h"
+#include "app/Paths.h"
 #include "app/Process.h"
 #include "app/Report.h"
 #include "data/Stage.h"
@@ -49,7 +50,16 @@ bool CheckStageEndMarker(const std::string& cp932Path)
     if (!ReadWholeFile(ResolvePath(cp932Path), bytes) || bytes.size() < 4) return true;
     ByteReader head(bytes);
     if (head.U32() < 174) return true;
-    ByteReader tail(std::span<const uint8_t>(bytes).subspan(bytes.size() - 4));
+    // The marker closes the stage record. A replay file carries its stage
+    // first and its recording after it: the marker is where the stage ends.
+    size_t end = bytes.size();
+    if (ExtensionOf(cp932Path).rfind("rpl4", 0) == 0) {
+        ByteReader r(bytes);
+        cReadContext ctx;
+        cEdStage stage;
+        if (ReadFileVersion(r, ctx) && stage.Read(r, ctx) && !r.Failed()) end = r.Position();
+    }
+    ByteReader tail(std::span<const uint8_t>(bytes).subspan(end - 4));
     if (tail.I32() == kStageEndMarker) return true;
     ReportError("ステージファイル %s が破損しています！", Cp932ToUtf8(cp932Path).c_str());
     PostClose();

@@ -124,8 +124,10 @@ bool DDFadeIn(FadePalette& palette, int first, int last, uint8_t red, uint8_t gr
               const FadePalette& base, bool skip)
 {
     FadeAngles& a = g_angles[size_t(Display().IsD3D() ? 1 : 0)];
+    // A skipped fade-in shows the picture as it is now, not the one an
+    // earlier fade took.
     if (skip) a.out = 0, a.in = 90;
-    if (a.in == 0) TakeSnapshot();
+    if (a.in == 0 || skip) TakeSnapshot();
     ShowLevel(palette, first, last, red, green, blue, base, a.in);
     if (a.in < 90) {
         a.in = std::min(90.0, a.in + speed);

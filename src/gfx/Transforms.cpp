@@ -54,9 +54,8 @@ void DDSplitBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, int str
 void DDWaveBlt(DDSURFACEDATA* dst, int x, int y, int width, int height, int waves, double amplitude, int phase,
                int band, DDSURFACEDATA* src, int sx, int sy, int mode, bool vertical)
 {
-    if (!dst || !src || band <= 0) return;
+    if (!dst || !src || band <= 0 || width <= 0 || height <= 0) return;
     const int size = vertical ? width : height;
-    if (size <= 0) return;
     BatchScope batch;
     double angle = 0;
     for (int at = 0; at < size; at += band) {

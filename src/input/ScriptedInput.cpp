@@ -11,12 +11,15 @@ namespace ulv {
 
 namespace {
 
+// A decimal number, or a hexadecimal one after "0x": a leading 0 does not
+// make a number octal ("0400" is four hundred, "090" ninety).
 bool ParseNumber(const std::string& word, long long lo, long long hi, long long& out)
 {
     if (word.empty()) return false;
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
     char* end = nullptr;
     errno = 0;
-    long long v = std::strtoll(word.c_str(), &end, 0);
+    long long v = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
     out = v;
     return true;
@@ -26,7 +29,9 @@ bool ParseNumber(const std::string& word, long long lo, long long hi, long long&
 
 cScriptedInput::cScriptedInput(const std::string& text)
 {
-    std::istringstream in(text);
+    // A file saved with a UTF-8 byte order mark reads as if it had none.
+    const bool bom = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -15,4 +15,10 @@ namespace ulv {
 // the game).
 bool StartFree(const std::string& cp932Path, bool relative, bool testPlay = false);
 
+// Loads a stage a game mode chose (a CP932 game path, as it stands). A
+// stage the loader refuses (no hero, damaged) is the player's wrong choice
+// or a broken game file, never the end of the game: false with the
+// loader's message shown, and the game goes on.
+bool LoadModeStage(const std::string& cp932Path, bool testPlay = false);
+
 }  // namespace ulv

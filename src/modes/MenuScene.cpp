@@ -7,9 +7,74 @@
 #include "gfx/Surfaces.h"
 #include "input/InputSystem.h"
 
+#include "data/GameText.h"
+#include "data/SystemData.h"
+#include "gfx/Font.h"
+#include "gfx/SystemSurfaces.h"
+
+#include <algorithm>
 #include <exception>
 
 namespace ulv {
+
+std::string MenuText(size_t n, const char* fallback)
+{
+    const cSystemData& sys = SystemData();
+    if (n < sys.vSysText.size() && !sys.vSysText[n].empty()) return sys.vSysText[n];
+    return GameText(fallback);
+}
+
+int TextChars(const std::string& s)
+{
+    int n = 0;
+    for (size_t i = 0; i < s.size(); ++i, ++n)
+        if (IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ++i;
+    return n;
+}
+
+bool HasSystemPicture(int n)
+{
+    const DDSURFACEDATA* sd = SystemSurface(n);
+    return sd && sd->HasPixels();
+}
+
+bool LoadScenePictures(std::initializer_list<int> numbers)
+{
+    if (!HasSystemPicture(SS_PALETTE)) return true;
+    for (int n : numbers) {
+        if (HasSystemPicture(n) || LoadSystemSurfaces({n})) continue;
+        PostClose();
+        return false;
+    }
+    return true;
+}
+
+void DrawChoices(const std::vector<std::string>& items, int cursor, int centreX, int y)
+{
+    if (items.empty()) return;
+    DDSURFACEDATA* back = &Display().backBuffer;
+    cFont& font = SystemFont(2);
+    int chars = 1;
+    for (const std::string& item : items) chars = std::max(chars, TextChars(item));
+    const int width = chars * 16 + 64;
+    const int height = static_cast<int>(items.size()) * 32 + 16;
+    const int x = centreX - width / 2;
+    FontWindow(font, back, x, y, width, height);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int rowY = y + 8 + static_cast<int>(i) * 32;
+        if (static_cast<int>(i) == cursor) FontDraw(font, back, x + 8, rowY, GameText("▶"));
+        FontDraw(font, back, x + 40, rowY, items[i]);
+    }
+}
+
+void DrawMessage(const std::string& cp932)
+{
+    if (cp932.empty()) return;
+    DDSURFACEDATA* back = &Display().backBuffer;
+    cFont& font = SystemFont(1);
+    FontWindow(font, back, 40, 400, 560, 40);
+    FontDraw(font, back, 56, 412, cp932);
+}
 
 void cMenuScene::Frame()
 {

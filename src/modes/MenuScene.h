@@ -7,9 +7,28 @@
 #include "app/Scene.h"
 #include "app/SceneManager.h"
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace ulv {
+
+// System text n of the project, or the fallback (UTF-8) when the project
+// leaves it empty (CP932).
+std::string MenuText(size_t n, const char* fallback);
+// Characters of a CP932 text (a double-byte character counts once).
+int TextChars(const std::string& cp932);
+// Whether a system picture has its pixels.
+bool HasSystemPicture(int n);
+// Loads the listed system pictures a scene draws with that are not in
+// memory yet; a game without its palette picture draws without them. False
+// (the close is asked for) when one could not be loaded.
+bool LoadScenePictures(std::initializer_list<int> numbers);
+// A small window of choices centred on (centreX, y): one row of 32 dots
+// each, the cursor row marked.
+void DrawChoices(const std::vector<std::string>& items, int cursor, int centreX, int y);
+// A message in a window across the screen's lower part.
+void DrawMessage(const std::string& cp932);
 
 class cMenuScene : public cScene {
 public:

@@ -16,6 +16,9 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "modes/TitleSlots.h"
+#include "modes/ChallengeScene.h"
+#include "app/SystemIni.h"
+#include "input/Replay.h"
 
 #include <algorithm>
 
@@ -178,10 +181,38 @@ void cTitleScene::ChooseStage()
     if (m_chooser) m_chooser->Draw();
 }
 
+void cTitleScene::ChooseReplay()
+{
+    cInputDevice& dev = Input().Device(0);
+    cReplayChooser::State state = m_replayChooser->Frame(dev.wDir, dev.wButton, Input().Backend());
+    if (state == cReplayChooser::State::Chosen) {
+        if (Replays().LoadForPlayback(m_replayChooser->Chosen().string())) {
+            m_replayChooser.reset();
+            m_manager.nNextScene = SCENE_PLAY;
+            GoToLeave();
+            return;
+        }
+        // The load error has been shown; the player may choose again.
+        Sounds().PlaySe(SE_REFUSED);
+        const std::string file = m_replayChooser->Chosen().filename().string();
+        m_replayChooser->SetMessage(Utf8ToCp932(
+            EnglishTexts() ? Format("%s cannot be read", file.c_str()) : Format("%s が読み込めません！", file.c_str())));
+        m_replayChooser->Reopen();
+    } else if (state == cReplayChooser::State::Cancelled) {
+        m_replayChooser.reset();
+    }
+    Draw();
+    if (m_replayChooser) m_replayChooser->Draw();
+}
+
 void cTitleScene::MainMenu()
 {
     if (m_chooser) {
         ChooseStage();
+        return;
+    }
+    if (m_replayChooser) {
+        ChooseReplay();
         return;
     }
     cInputDevice& dev = Input().Device(0);
@@ -215,6 +246,7 @@ void cTitleScene::Confirm(int item)
         return;
     }
     if (c.playKind >= 0) m_manager.nPlayKind = c.playKind;
+    if (c.startChallenge) StartChallengeGame();
     if (c.takePlayKind) {
         const cSystemData& sys = SystemData();
         size_t k = size_t(m_manager.nPlayKind);
@@ -222,11 +254,15 @@ void cTitleScene::Confirm(int item)
     }
     if (c.openStage) {
         // Free play leaves only with a stage chosen and loaded.
-        m_chooser = std::make_unique<cStageChooser>(ResolvePath(paths::kStageFolder));
+        m_chooser = std::make_unique<cStageChooser>(ResolvePath(paths::kStageFolder), EnglishTexts());
         return;
     }
-    // The replay chooser comes with replays; until then its mode goes to the
-    // scene that stands in for the play scene.
+    if (c.openReplay) {
+        // Likewise a replay: only a replay that loaded leaves.
+        m_replayChooser = std::make_unique<cReplayChooser>(cReplayChooser::Mode::Open, ResolvePath(kReplayFolder),
+                                                           std::string(), EnglishTexts());
+        return;
+    }
     if (c.nextScene >= 0) m_manager.nNextScene = c.nextScene;
     m_slotCursor = 0;
     m_slotScroll = 0;
@@ -271,7 +307,12 @@ void cTitleScene::SlotList(bool newStory)
     m_slotScroll = std::clamp(m_slotScroll, m_slotCursor - kSlotRows + 1, m_slotCursor);
     if (dev.wButton & kConfirm) {
         bool used = slots.Used(m_slotCursor);
-        if (used == newStory) {
+        if (slots.Damaged(m_slotCursor)) {
+            // A damaged save is never loaded nor taken over by a new story:
+            // the player reads why and chooses again.
+            Sounds().PlaySe(SE_REFUSED);
+            ReportError("%s", Cp932ToUtf8(Format("%02d: ", m_slotCursor + 1) + slots.Problem(m_slotCursor)).c_str());
+        } else if (used == newStory) {
             Sounds().PlaySe(SE_REFUSED);
         } else if (newStory) {
             Sounds().PlaySe(SE_CONFIRM);
@@ -308,7 +349,9 @@ void cTitleScene::DrawSlots()
         int slot = m_slotScroll + row;
         int ry = y + 4 + row * kSlotRowHeight;
         if (slot == m_slotCursor) PalNumToRGB(back, x + 2, ry, width - 4, kSlotRowHeight, 149);
-        std::string line = slots.Used(slot) ? slots.Summary(slot) : std::string("----");
+        std::string line = slots.Used(slot)      ? slots.Summary(slot)
+                           : slots.Damaged(slot) ? slots.Problem(slot)
+                                                 : std::string("----");
         FontDrawF(font, back, x + 8, ry, "%02d %s", slot + 1, line.c_str());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "gfx/Surface.h"
 #include "modes/MenuScene.h"
+#include "modes/ReplayChooser.h"
 #include "modes/StageChooser.h"
 
 #include <memory>
@@ -27,10 +28,13 @@ public:
     const DDSURFACEDATA& MenuSurface() const { return m_menu; }
     // The stage chooser of free play while it is open.
     const cStageChooser* Chooser() const { return m_chooser.get(); }
+    // The replay chooser while it is open.
+    const cReplayChooser* ReplayChooser() const { return m_replayChooser.get(); }
 
 private:
     void MainMenu();
     void ChooseStage();
+    void ChooseReplay();
     void NewStorySlot();
     void LoadStorySlot();
     // The save-slot list shared by both slot steps.
@@ -53,6 +57,7 @@ private:
     DDSURFACEDATA m_menu;
     DDSURFACEDATA m_standIn;
     std::unique_ptr<cStageChooser> m_chooser;
+    std::unique_ptr<cReplayChooser> m_replayChooser;
 };
 
 }  // namespace ulv

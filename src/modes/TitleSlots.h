@@ -4,7 +4,10 @@
 // record; tests put their own in place.
 #pragma once
 
+#include "data/SaveSlots.h"
+
 #include <string>
+#include <vector>
 
 namespace ulv {
 
@@ -16,6 +19,10 @@ public:
     // The number of slots the project has (0: no save slots).
     virtual int Count() const = 0;
     virtual bool Used(int slot) const = 0;
+    // A slot whose file is there but does not read: shown as damaged, never
+    // loaded, and its reason is shown when it is chosen.
+    virtual bool Damaged(int /*slot*/) const { return false; }
+    virtual std::string Problem(int /*slot*/) const { return {}; }
     // One line about a used slot (CP932).
     virtual std::string Summary(int slot) const = 0;
     // The new-story reset of the play record; slot -1 saves nowhere.
@@ -31,9 +38,14 @@ public:
     void Refresh() override;
     int Count() const override;
     bool Used(int slot) const override;
+    bool Damaged(int slot) const override;
+    std::string Problem(int slot) const override;
     std::string Summary(int slot) const override;
     void StartNewStory(int slot) override;
     bool Load(int slot) override;
+
+private:
+    std::vector<cSaveSlotInfo> m_slots;
 };
 
 // The slots the title uses.

@@ -117,6 +117,21 @@ public:
         }
     }
 
+    bool SetVSync(bool on) override { return SDL_RenderSetVSync(m_renderer, on ? 1 : 0) == 0; }
+
+    std::string RendererName() const override
+    {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name ? info.name : "unknown";
+    }
+
+    int RefreshRate() const override
+    {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(m_window);
+        return SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+    }
+
     SDL_Window* Native() const { return m_window; }
 
 private:

@@ -44,6 +44,13 @@ public:
     virtual void SetPlacement(const WindowPlacement& p) = 0;
     // Size of the desktop the window is on (0 x 0 headless).
     virtual void DesktopSize(int& width, int& height) const = 0;
+    // Presents in step with the display's refresh; false when the renderer
+    // cannot (and headless).
+    virtual bool SetVSync(bool) { return false; }
+    // For the report: the renderer that shows the frames, and the refresh
+    // rate of the display the window is on (0 when unknown).
+    virtual std::string RendererName() const { return "none"; }
+    virtual int RefreshRate() const { return 0; }
 };
 
 // Opens an SDL window with a 640x480 client area at (100, 100), resizable,

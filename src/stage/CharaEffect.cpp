@@ -41,18 +41,29 @@ cEffectTimeline cEffectTimeline::ForCharaEffect(int32_t kind, const int32_t para
     return tl;
 }
 
+cEffectTimeline cEffectTimeline::ForScreenEffect(int32_t kind, const int32_t param[5], bool reversed)
+{
+    const bool clock = kind == 1 || kind == 2 || kind == 3 || kind == 8;
+    // The clocks go through the character-effect builder as a clock kind.
+    cEffectTimeline tl = ForCharaEffect(clock ? CEFF_BLINK : CEFF_BURST, param, !clock && reversed);
+    tl.bWholeEnd = 1;
+    return tl;
+}
+
 bool cEffectTimeline::Advance()
 {
     if (bTimer) {
         dCount += dStep;
         return dCount <= dLimit;
     }
+    // The whole part of a value that no int holds ends the effect.
+    auto whole = [](double v) { return std::isfinite(v) && std::fabs(v) < 2e9 ? std::trunc(v) : v; };
     if (dEnd < dStart) {
         dValue -= dStep;
-        return dValue >= dEnd;
+        return (bWholeEnd ? whole(dValue) : dValue) >= dEnd;
     }
     dValue += dStep;
-    return dValue <= dEnd;
+    return (bWholeEnd ? whole(dValue) : dValue) <= dEnd;
 }
 
 void cCharaEffectRun::Start(int32_t number, const cDbEffectKind* e, int32_t mode, bool repeat)

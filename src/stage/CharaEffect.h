@@ -41,11 +41,25 @@ struct cEffectTimeline {
     double dValue = 0, dStart = 0, dEnd = 0, dStep = 0;
     int32_t bTimer = 0;
     double dCount = 0, dLimit = 0;
+    // Screen effects end once the whole part of the value has passed the
+    // end; character effects compare the value itself.
+    int32_t bWholeEnd = 0;
 
     // Forward or reversed (start and end exchanged) for a character effect.
     static cEffectTimeline ForCharaEffect(int32_t kind, const int32_t param[5], bool reversed);
+    // The same for a screen effect: kinds 1, 2, 3 and 8 are clocks.
+    static cEffectTimeline ForScreenEffect(int32_t kind, const int32_t param[5], bool reversed);
     // One frame on; false once the timeline has run out.
     bool Advance();
+};
+
+// The tint a character's picture is drawn with under Direct3D: a diffuse
+// colour and a colour operation of the textured copy. The effects apply it
+// to the picture they draw; DirectDraw draws the picture untinted.
+struct cBlendPair {
+    int32_t bOn = 0;
+    uint32_t nDiffuse = 0xFFFFFFFFu;
+    int32_t nColorOp = 4;
 };
 
 // What one frame of a character effect shows.

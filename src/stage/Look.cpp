@@ -19,6 +19,7 @@ void cLook::FromEntry(const cEdChara& e)
     nAnimeSet = e.nAnimeSetNo;
     bMark = e.bMark;
     bTransparent = e.bTransparent;
+    nFlashColour = e.nInvincibleColor;
     nSightShape = e.nSightShape;
     nDeathEffect = e.nDeathEffectNo;
     nAppearEffect = e.nAppearEffectNo;

@@ -62,6 +62,7 @@ struct cLook {
     int32_t bInactive = 0;    // outside activation: drawn as hidden
     uint8_t bMark = 0;
     uint8_t bTransparent = 0;
+    uint8_t nFlashColour = 0;  // palette colour it flashes in while invincible (Direct3D), 0 none
     uint8_t nSightShape = 0;  // 0 the whole screen .. 4 a square ahead
     int16_t nDeathEffect = 0; // entry of the character effects, 0 none
     int16_t nAppearEffect = 0;

@@ -10,9 +10,12 @@
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
+#include "gfx/Blit.h"
 #include "gfx/Font.h"
+#include "gfx/PixelTransforms.h"
 #include "gfx/Surfaces.h"
 #include "input/InputSystem.h"
+#include "modes/ResultScreen.h"
 
 #include <algorithm>
 
@@ -54,6 +57,24 @@ bool MoveCursor(const cInputDevice& dev, int count, int32_t& cursor)
         return true;
     }
     return false;
+}
+
+// The clear caption fading in as its counter runs to 96: under Direct3D
+// with the counter's share of full opacity; DirectDraw blends only half
+// and half, so it shows nothing below 32 and half until 96.
+void DrawClearCaption(DDSURFACEDATA* word, int32_t counter)
+{
+    if (!ComposesFrame() || !word || !word->HasPixels()) return;
+    constexpr int kFull = 96, kX = 256, kY = 192, kW = 128, kH = 32;
+    DDSURFACEDATA* back = &Display().backBuffer;
+    const int shown = std::clamp(counter, 0, kFull);
+    if (shown >= kFull) {
+        DDBlt(back, kX, kY, kW, kH, word, 0, WORD_CLEAR, 1);
+    } else if (Display().IsD3D()) {
+        DDAlphaBlt(back, kX, kY, kW, kH, word, 0, WORD_CLEAR, 1, 255 - shown * 255 / kFull);
+    } else if (shown >= kFull / 3) {
+        DDHalfBlt(back, kX, kY, kW, kH, word, 0, WORD_CLEAR, 1);
+    }
 }
 
 bool StageClearedBefore()
@@ -145,6 +166,7 @@ void cPlayScene::PauseMenu()
         break;
     default:
         RollBack(false);
+        GiveUp();
         m_nextScene = SCENE_WORLDMAP;
         GoToState(PS_FADE_OUT);
         break;
@@ -155,6 +177,8 @@ void cPlayScene::EnterClear()
 {
     GoToState(PS_CLEAR);
     m_clearCounter = CurrentStage().bClearCaption ? 0 : 200;
+    m_result->Open();
+    StageClearedForReplays();
 }
 
 void cPlayScene::StageClear()
@@ -162,18 +186,21 @@ void cPlayScene::StageClear()
     cInputDevice& dev = MenuInput();
     DrawStage();
     const cEdStage& stage = CurrentStage();
-    if (stage.bClearCaption) DrawWord(WORD_CLEAR, 128, 256, 192);
+    if (stage.bClearCaption) DrawClearCaption(draw.Pictures().word, m_clearCounter);
     if (m_clearCounter < 200) {
         m_clearCounter = std::min(m_clearCounter + 4, 200);
         return;
     }
-    if (stage.bNoResult || (dev.wButton & kConfirm)) {
+    // The result panel with its ranking registration; a stage without a
+    // result screen leaves at once.
+    if (stage.bNoResult || m_result->Frame(dev, Input().Backend())) {
         m_waitRelease = true;
         TakeStageClearedRoute();
         GoToState(PS_FADE_OUT);
         return;
     }
-    if (SystemData().bPauseAllowed && Input().Backend().KeyDown(0x20)) OpenPause();
+    if (!Process().bHeadless) m_result->Draw(&Display().backBuffer);
+    if (m_result->Plain() && SystemData().bPauseAllowed && Input().Backend().KeyDown(0x20)) OpenPause();
 }
 
 void cPlayScene::RetryMenu()
@@ -190,6 +217,7 @@ void cPlayScene::RetryMenu()
         if (SetStage(true, false)) GoToState(PS_CAPTION);
         return;
     }
+    GiveUp();
     m_nextScene = SCENE_WORLDMAP;
     GoToState(PS_FADE_OUT);
 }
@@ -207,7 +235,7 @@ void cPlayScene::GameOver()
 
 void cPlayScene::DrawMenu(const std::vector<std::string>& lines, int cursor)
 {
-    if (Process().bHeadless || lines.empty()) return;
+    if (!ComposesFrame() || lines.empty()) return;
     DDSURFACEDATA* back = &Display().backBuffer;
     cFont& font = SystemFont(2);
     int width = 64;

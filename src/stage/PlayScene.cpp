@@ -19,6 +19,12 @@
 #include "app/Paths.h"
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
+#include "modes/ModeRecords.h"
+#include "modes/ModeState.h"
+#include "modes/RankingView.h"
+#include "modes/ResultScreen.h"
+#include "modes/WorldMapRules.h"
+#include "modes/ReplayChooser.h"
 #include "stage/AttackExec.h"
 #include "stage/HeroCarry.h"
 #include "stage/SimMath.h"
@@ -75,7 +81,7 @@ std::function<void(const cPlayScene&)>& cPlayScene::AfterPlayFrame()
     return hook;
 }
 
-cPlayScene::cPlayScene(cSceneManager& manager) : m_manager(manager)
+cPlayScene::cPlayScene(cSceneManager& manager) : m_manager(manager), m_result(std::make_unique<cResultScreen>())
 {
     g_active = this;
     CreateBehaviour();
@@ -104,6 +110,7 @@ void cPlayScene::CreateBehaviour()
     };
     world.fnBlockItem = [this](cHero& hero, const cBlockCell& cell) { return RunBlockItem(hero, cell); };
     world.pSwords = &Database().vSwordType;
+    draw.fnDrawAt = [this](DDSURFACEDATA& back, int place) { DrawPresentation(back, place); };
 }
 
 int cPlayScene::RunBlockItem(cHero& hero, const cBlockCell& cell)
@@ -187,9 +194,9 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
 
     // 1-3: a clean world and the stage's random generator.
     m_behaviour->Context() = {};
+    // The attempt's seed; a replay brings its own with its stage and start state.
+    if (!BeginAttempt(StageSeed())) return false;
     world.set = cPhysicsSettings::FromSystem();
-    dwSeed = StageSeed();
-    GameRandom().Seed(dwSeed);
 
     // 2: the hero carried from the previous stage takes over the hero
     // placement's entry (unless the project keeps the stage's own).
@@ -242,6 +249,8 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     drawSetup.fromEditor = Process().bStartedByEditor;
     drawSetup.fps = m_manager.nFps;
     draw.Setup(drawSetup, world);
+    present.Clear();
+    bKeyClosed = 0;
 
     // 10: the stage variables.
     vars.ClearStage();
@@ -267,6 +276,7 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     nNextStage = 0;
     strNextStage.clear();
     bToNextStage = 0;
+    PrepareRanking();
 
     // 17: the roll-back copy, fresh input, the one-second counter.
     for (size_t i = 0; i < static_cast<size_t>(kCommonVars) && i < rec.vCommonVar.size(); ++i)
@@ -401,7 +411,7 @@ void cPlayScene::RollBack(bool full)
 
 void cPlayScene::DrawStage()
 {
-    if (Process().bHeadless) return;
+    if (!ComposesFrame()) return;
     cRenderFrame frame;
     frame.nTimeLeft = nTimeLeft;
     frame.bPauseMenu = nState == PS_PAUSE;
@@ -438,7 +448,7 @@ void cPlayScene::Caption()
     }
     if (captions[shown] == WORD_STAGE) {
         DrawWord(WORD_STAGE, 128, 208, 224);
-        if (!Process().bHeadless && draw.Pictures().word)
+        if (ComposesFrame() && draw.Pictures().word)
             DrawNumber(&Display().backBuffer, 336, 224, 32, 32, draw.Pictures().word, 0, WORD_DIGITS, 1,
                        PlayRecord().nStageNo, 1, false);
     } else {
@@ -448,7 +458,7 @@ void cPlayScene::Caption()
 
 void cPlayScene::DrawWord(int row, int width, int x, int y)
 {
-    if (Process().bHeadless) return;
+    if (!ComposesFrame()) return;
     DDSURFACEDATA* word = draw.Pictures().word;
     if (!word || !word->HasPixels()) return;
     DDBlt(&Display().backBuffer, x, y, width, 32, word, 0, row, 1);
@@ -456,9 +466,11 @@ void cPlayScene::DrawWord(int row, int width, int x, int y)
 
 void cPlayScene::Play()
 {
+    m_stepRan = false;
     PlayStep();
     ++m_playFramesRun;
-    if (auto& hook = AfterPlayFrame()) hook(*this);
+    // Frames that ran the stage only: a pause or the save chooser adds none.
+    if (auto& hook = AfterPlayFrame(); hook && m_stepRan) hook(*this);
 }
 
 void cPlayScene::Leave()
@@ -493,12 +505,23 @@ void cPlayScene::Leave()
 
 void cPlayScene::TakeStageClearedRoute()
 {
+    const cModeState& modes = ModeState();
     StageOutcome o;
     o.gameMode = m_manager.nGameMode;
     o.nextStage = bToNextStage != 0;
+    o.worldEnd = modes.bMapEntry ? WorldEndOf(modes.mapEntry) : WORLD_END_NONE;
     o.testPlay = IsTestPlay();
+    o.keepHeroState = CurrentStage().bCarryOut != 0;
     const ModeRoute r = RouteAfterStage(o);
     m_nextScene = r.nextScene;
+    if (r.storeWorldMapState) StoreCommonVars();
+    const std::string storyKey = modes.bMapEntry ? StoryStageKey(modes.mapEntry) : std::string();
+    if (!ApplyRouteToRecord(r, PlayRecord(), storyKey)) {
+        // The old challenge save stays; the player hears and reads that
+        // this one failed.
+        PlaySound(SE_REFUSED);
+        ReportError("%s に保存できませんでした！", "user_data/challenge/Challenge.dat");
+    }
     if (!r.loadNextStage) return;
     // Loaded once the fade-out is over, so the old stage is drawn to the end.
     if (!strNextStage.empty()) m_pendingStage = NamedNextStage(strNextStage, "stg4");
@@ -520,6 +543,39 @@ std::string StageBaseName(const std::string& cp932Path)
         base.find_first_not_of("0123456789", dash + 1) >= cut)
         cut = dash;
     return base.substr(0, cut);
+}
+
+void cPlayScene::PrepareRanking()
+{
+    const int kind = m_manager.nPlayKind;
+    std::string key;
+    const cModeState& modes = ModeState();
+    if (kind == PLAY_STORY && modes.bMapEntry) key = StoryStageKey(modes.mapEntry);
+    else if (kind == PLAY_CHALLENGE)
+        key = FileNameOnly(RemoveExtension(ModeStage(paths::kChallengePrefix, PlayRecord().nMapStageNo, "stg4")));
+    else if (kind == PLAY_FREE) key = FileNameOnly(RemoveExtension(CurrentStage().strPath));
+    m_result->Prepare(kind, key);
+    bNewRanking = 0;
+    vRankPlace.fill(-1);
+}
+
+void cPlayScene::EvaluateRanking()
+{
+    // The places of the run's results: at the end of a chain where the
+    // play kind records rankings, and in every test play (the editor's
+    // only collects the values); never in a replay.
+    if (m_manager.nPlayKind == PLAY_REPLAY) return;
+    if (!((!bToNextStage && RankingsRecorded(m_manager.nPlayKind)) || IsTestPlay())) return;
+    const cPlayRecord& rec = PlayRecord();
+    const RankValues values{rec.nTotalScore, rec.nSumTimeLeft, rec.nSumPlayTime, rec.nSumHP, rec.nSumSP};
+    bNewRanking = m_result->Evaluate(values, CurrentStage(), !Process().bStartedByEditor) ? 1 : 0;
+    vRankValue = m_result->Values();
+    vRankPlace = m_result->Places();
+}
+
+void cPlayScene::GiveUp()
+{
+    ModeState().bGaveUp = true;
 }
 
 bool cPlayScene::LoadNextStage(const std::string& cp932Name)

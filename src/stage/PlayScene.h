@@ -12,6 +12,7 @@
 #include "behaviour/Behaviour.h"
 #include "stage/Combat.h"
 #include "stage/StageDraw.h"
+#include "stage/Presentation.h"
 #include "stage/StageWorld.h"
 
 #include <array>
@@ -25,6 +26,9 @@ namespace ulv {
 
 class cSceneManager;
 class cEdStage;
+class cInputDevice;
+class cReplayChooser;
+class cResultScreen;
 class cSystemData;
 
 // The play scene's states.
@@ -150,6 +154,23 @@ public:
     cVariables vars;
 
     cStageDraw draw;
+    // Messages, pictures, running effects and the screen effect.
+    cPresentation present;
+    // A wait ended by the key (the held key is then ignored until released).
+    int32_t bKeyClosed = 0;
+    // Draws the status window (set by the game modes; none in tests).
+    std::function<void(DDSURFACEDATA& back, const cPlayScene& scene)> fnDrawStatus;
+
+    // The wait of a presentation command as `present.wait` says: a frame
+    // loop of its own that draws the stage standing still. The play frame's
+    // input stays as it was polled; the simulation does not move.
+    void WaitLoop();
+    // What the presentation reads from the stage.
+    cPresentScene PresentScene() const;
+    // BGMの再生: music `id` (0 stops it) with the loop flag.
+    void RequestMusic(int32_t id, bool loop);
+    // What the presentation draws at a place of the composition (DRAW_AT_*).
+    void DrawPresentation(DDSURFACEDATA& back, int place) const;
 
     cBehaviour& Behaviour() { return *m_behaviour; }
     const cEdStage& Stage() const;
@@ -159,6 +180,11 @@ public:
 
     // Called after every frame of the play state (the hash log).
     static std::function<void(const cPlayScene&)>& AfterPlayFrame();
+
+    // The result screen of state 4 with the stage's rankings.
+    const cResultScreen& Result() const { return *m_result; }
+    // Frames per second of the frame driver, copied in every frame.
+    int32_t nShownFps = 0;
 
 private:
     // --- states (PlayScene.cpp, PlayMenus.cpp)
@@ -198,6 +224,23 @@ private:
     // removal rule of its side (first sub-step) and the blocks.
     void StepShots(bool firstSubStep);
 
+    // --- replays (PlayReplay.cpp)
+    bool Replaying() const;
+    // The start of an attempt: its seed (the clock's, or in a replay the
+    // replay's, with the replay's stage and start state); a played attempt
+    // starts a new recording. False when there is no replay to play.
+    bool BeginAttempt(uint32_t clockSeed);
+    // The frame's input words: the replay's, or the device's, recorded.
+    // False when the frame is over (the replay ran out).
+    bool TakeAttemptInput(cInputDevice& dev);
+    // F1 and F2 save the current or the previous attempt; true while they
+    // take the frame (the save chooser is open).
+    bool ReplaySaveKeys();
+    void ReplayChooserFrame();
+    // A replay played back came to its end; true when the run ends there.
+    bool FinishReplay(int outcome);
+    void StageClearedForReplays();
+
     // --- set-up helpers
     void GoToState(int32_t state);
     bool LoadNextStage(const std::string& cp932Name);
@@ -211,9 +254,19 @@ private:
     void StoreCommonVars();
     bool IsTestPlay() const;
     void TakeStageClearedRoute();
+    // The rankings the stage's results are measured against: the play
+    // kind's file of the stage (the map entry's in the story, the chain's
+    // first stage in the challenge).
+    void PrepareRanking();
+    // At the stage's end: the result values and the places they take.
+    void EvaluateRanking();
+    // The retry menu's "マップへ戻る" or the pause menu's map entry: the map
+    // puts the icon back.
+    void GiveUp();
 
     cSceneManager& m_manager;
     std::unique_ptr<cBehaviour> m_behaviour;
+    std::unique_ptr<cResultScreen> m_result;
     cFlowSettings m_flowSettings;
     int32_t m_secondCounter = 0;
     int32_t m_cursor = 0;
@@ -232,6 +285,14 @@ private:
     std::vector<int32_t> m_rollCommon;
     int32_t m_rollLives = 0;
     int32_t m_rollTotalScore = 0;
+    // The replay-saving keys: the save chooser while it is open, the
+    // attempt it saves, the buzzer's countdown, F1/F2 held last frame.
+    std::unique_ptr<cReplayChooser> m_replayChooser;
+    int m_replayWhich = 0;
+    int32_t m_replayCountdown = 0;
+    bool m_replayKeyHeld = false;
+    // The play step ran the stage in this frame (it reached its input point).
+    bool m_stepRan = false;
 };
 
 // The stage file's name without its extension, version suffix and trailing

@@ -12,6 +12,7 @@
 #include "stage/Collision.h"
 #include "stage/Combat.h"
 #include "stage/HeroCarry.h"
+#include "stage/PlayReplay.h"
 
 #include <algorithm>
 #include <limits>
@@ -64,17 +65,17 @@ void cPlayScene::PlayStep()
         PostClose();
         return;
     }
+    if (ReplaySaveKeys()) return;
     if (sys.bPauseAllowed && Input().Backend().KeyDown(kVkSpace)) {
         PlaySound(SE_PAUSE);
         OpenPause();
         return;
     }
 
-    // The frame's one input point.
-    if (m_waitRelease) {
-        if (dev.wButton == 0) m_waitRelease = false;
-        else dev.ClearButtons();
-    }
+    // The frame's one input point: the device's words (recorded for a
+    // replay), or in replay playback the replay's.
+    if (!TakeAttemptInput(dev)) return;
+    m_stepRan = true;
     dev.RecordHistory();
     dev.UpdateStateLists();
 
@@ -180,6 +181,7 @@ void cPlayScene::PlayStep()
     // The logic the drawing carries: animations, death animations and the
     // removal of the dead, block latches; headless too.
     draw.Step(world);
+    present.Step(PresentScene(), true);
     StepItemLooks(world);
     world.charas.Sweep();
     world.shots.Sweep();
@@ -434,6 +436,7 @@ void cPlayScene::AfterHeroDeath()
     bHeroDying = 0;
     cPlayRecord& rec = PlayRecord();
     if (m_manager.nPlayKind == PLAY_REPLAY) {
+        if (FinishReplay(REPLAY_FAILED)) return;
         RollBack(true);
         if (SetStage(true, true)) GoToState(PS_CAPTION);
         return;
@@ -483,6 +486,7 @@ void cPlayScene::StageEndBookkeeping()
             PlaySound(SE_EXTEND);
         }
     }
+    EvaluateRanking();
     ReportTrace("Stage clear: score %d, play time %d, HP %d", nStageScore, nPlayTime,
                 world.Hero() ? world.Hero()->nHp : 0);
 }

@@ -164,6 +164,11 @@ constexpr int kWordDigitsY = 160;
 // picks the turned sheet for characters, shots and dedicated pictures.
 cPictureRef FindPicture(const cStagePictures& pics, int kind, int number, int pattern, bool facingRight);
 
+// The tint of a character's picture this frame: under Direct3D, with the
+// project's flashing colours on, an invincible character flashes in its
+// colour (every other four frames); otherwise none.
+cBlendPair BlendPairOf(const cCharaBase& c);
+
 class cStageDraw {
 public:
     cStageDraw();
@@ -179,6 +184,14 @@ public:
 
     bool HeroDeathFinished(const cStageWorld& world) const;
     void RebuildSight(const cStageWorld& world);
+
+    // Both background layers, back then front (the screen effect 点滅
+    // hides the stage behind them).
+    void DrawBackgroundLayers(DDSURFACEDATA& back, const cStageWorld& world) const
+    {
+        DrawBackground(back, world, 0);
+        DrawBackground(back, world, 1);
+    }
 
     cStagePictures& Pictures() { return m_pics; }
     const cStagePictures& Pictures() const { return m_pics; }
@@ -225,9 +238,15 @@ private:
     void DrawBackground(DDSURFACEDATA& back, const cStageWorld& world, int layer) const;
     void DrawBlocks(DDSURFACEDATA& back, int layer) const;
     void DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const;
-    // The picture drawn through the character effect of this frame.
+    // The picture drawn through the character effect of this frame
+    // (CharaEffectDraw.cpp), tinted by the character's blend pair.
     void DrawThroughEffect(DDSURFACEDATA& back, const cPictureRef& pic, const cPictureRef& turned, int x, int y,
-                           int w, int h, int scale, const cEffectShot& s) const;
+                           int w, int h, int scale, const cEffectShot& s, const cBlendPair& pair) const;
+    // The character's picture put into the work surface at (0, 0), w x h,
+    // tinted by the blend pair; the work surface is at least minW x minH
+    // and clear around it.
+    DDSURFACEDATA* StageInWork(const cPictureRef& pic, int w, int h, const cBlendPair& pair, int minW = 0,
+                               int minH = 0) const;
     void DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const;
     void DrawItems(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;
     void DrawShots(DDSURFACEDATA& back, const cStageWorld& world, int pass) const;

@@ -6,6 +6,7 @@
 #include "stage/AttackExec.h"
 #include "stage/FlowOpExec.h"
 #include "stage/Item.h"
+#include "stage/PresentExec.h"
 #include "stage/StatusExec.h"
 
 namespace ulv {
@@ -18,6 +19,7 @@ void RegisterStageExecutors(cBehaviour& b)
     RegisterFlowControlExecutors(b);
     RegisterStatusExecutors(b);
     RegisterItemExecutors(b);
+    RegisterPresentExecutors(b);
 }
 
 }  // namespace ulv

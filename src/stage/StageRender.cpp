@@ -192,7 +192,7 @@ void cStageDraw::DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const
     const cPictureRef pic = FindPicture(m_pics, l.nImageKind, l.nImageNo, pattern, c.nDir == 1);
     if (pic.Valid()) {
         const cPictureRef turned = FindPicture(m_pics, l.nImageKind, l.nImageNo, pattern, c.nDir != 1);
-        DrawThroughEffect(back, pic, turned, x, y, w, h, scale, l.shot);
+        DrawThroughEffect(back, pic, turned, x, y, w, h, scale, l.shot, BlendPairOf(c));
     }
 
     if (l.bMark && m_pics.mark) {
@@ -203,80 +203,6 @@ void cStageDraw::DrawChara(DDSURFACEDATA& back, const cCharaBase& c) const
         }
     }
     if (!c.IsHero()) DrawGauges(back, c);
-}
-
-void cStageDraw::DrawThroughEffect(DDSURFACEDATA& back, const cPictureRef& pic, const cPictureRef& turned, int x,
-                                   int y, int w, int h, int scale, const cEffectShot& s) const
-{
-    // A picture not stored at the character's scale is first stretched to
-    // w x h into a work surface; the effect transforms that copy, with its
-    // sizes multiplied by the scale.
-    DDSURFACEDATA* src = pic.surface;
-    int sx = pic.sx, sy = pic.sy;
-    const bool scaled = pic.storedScale != scale || pic.w != w || pic.h != h;
-    const int f = scaled ? scale : 1;
-    const bool transform = s.nKind != CEFF_NONE && s.nKind != CEFF_BLINK && s.nKind != CEFF_HALF &&
-                           s.nKind != CEFF_GROW && s.nKind != CEFF_TURN;
-    if (scaled && transform) {
-        if (m_work.width < w || m_work.height < h || m_work.fmt != Display().SurfaceFormat()) {
-            DDReleaseSurface(&m_work);
-            DDCreateSurface(&m_work, std::max(w, 64), std::max(h, 64), 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0);
-        }
-        PalNumToRGB(&m_work, 0, 0, w, h, 0);
-        DDBltStretch(&m_work, 0, 0, w, h, pic.surface, pic.sx, pic.sy, pic.w, pic.h, 0);
-        src = &m_work;
-        sx = sy = 0;
-    }
-    const int v = ToInt(s.dValue);
-    switch (s.nKind) {
-    case CEFF_BURST:
-        DDBurstBlt(&back, x, y, w, h, src, sx, sy, scaled ? ToInt(f * s.dValue) : v, 1);
-        break;
-    case CEFF_SPLIT_H:
-    case CEFF_SPLIT_V: {
-        const bool vertical = s.nKind == CEFF_SPLIT_V;
-        const int strips = std::max(s.nParam[3], 1);
-        const int size = vertical ? w : h;
-        DDSplitBlt(&back, x, y, w, h, (size + strips - 1) / strips, scaled ? ToInt(f * s.dValue) : v, src, sx, sy, 1,
-                   vertical);
-        break;
-    }
-    case CEFF_WAVE_H:
-    case CEFF_WAVE_V:
-        DDWaveBlt(&back, x, y, w, h, s.nParam[3], f * s.dValue, s.nPhase, f * s.nParam[4], src, sx, sy, 1,
-                  s.nKind == CEFF_WAVE_V);
-        break;
-    case CEFF_BLINK:
-        if (s.nToggle == 1) DrawCell(back, pic, x, y, w, h);
-        break;
-    case CEFF_HALF:
-        if (s.nToggle == 0)
-            DDBltStretchBlend(&back, x, y, w, h, pic.surface, pic.sx, pic.sy, pic.w, pic.h, 1, 0x80FFFFFFu, 4);
-        break;
-    case CEFF_TURN:
-        DDTurnBlt(&back, x, y, w, h, pic.surface, pic.sx, pic.sy, turned.Valid() ? turned.surface : pic.surface,
-                  turned.Valid() ? turned.sx : pic.sx, turned.Valid() ? turned.sy : pic.sy, pic.w, pic.h, 1, v, false);
-        break;
-    case CEFF_CIRCLE:
-        DDCircleBlt(&back, x + w / 2, y + h / 2, w / 2, h / 2, scaled ? ToInt(f * s.dValue) : v, f * s.nParam[3], src,
-                    sx + w / 2, sy + h / 2, 1);
-        break;
-    case CEFF_GROW: {
-        // Grows by the value beyond 32 dots, about its centre.
-        int e = ToInt(s.dValue - 32);
-        if (scaled) e = ToInt((s.dValue - 32) * scale) / 2;
-        DrawCell(back, pic, x - e / 2, y - e / 2, w + e, h + e);
-        break;
-    }
-    default:
-        // The plain picture; the rotations, the lens, the tint, the mosaic
-        // and the blur show it plain while their time runs.
-        if (src == &m_work)
-            DDBlt(&back, x, y, w, h, src, 0, 0, 1);
-        else
-            DrawCell(back, pic, x, y, w, h);
-        break;
-    }
 }
 
 void cStageDraw::DrawGauges(DDSURFACEDATA& back, const cCharaBase& c) const

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace ulv {
 namespace {
 
@@ -88,6 +91,26 @@ TEST_F(EnsureData, PlayerFoldersAreCreated)
     CreatePlayerFolders();
     for (const char* f : {"user_data/story", "user_data/rpl4", "data/stg4/old_ver", "bmp/hbt", "bgm"})
         EXPECT_TRUE(fs::is_directory(dir.Path() / f)) << f;
+}
+
+TEST_F(EnsureData, LeftoversOfRunsThatAreGoneAreRemovedAtTheNextStart)
+{
+    // A process number that is surely gone: a child that has ended.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child), alive = std::to_string(::getpid());
+    test::WriteText(dir.Path() / "user_data" / ("Option.dat.tmp" + dead), "half");
+    test::WriteText(dir.Path() / "user_data" / "rpl4" / ("a.rpl4_840.tmp" + dead), "half");
+    test::WriteText(dir.Path() / ("data.copying-" + dead) / "System.dat", "half");
+    test::WriteText(dir.Path() / "user_data" / ("Window.dat.tmp" + alive), "being written");
+    test::WriteText(dir.Path() / "user_data" / "notes.tmp", "not ours");
+    EXPECT_EQ(RemoveLeftovers(), 3);
+    EXPECT_FALSE(fs::exists(dir.Path() / "user_data" / ("Option.dat.tmp" + dead)));
+    EXPECT_FALSE(fs::exists(dir.Path() / "user_data" / "rpl4" / ("a.rpl4_840.tmp" + dead)));
+    EXPECT_FALSE(fs::exists(dir.Path() / ("data.copying-" + dead)));
+    EXPECT_TRUE(fs::exists(dir.Path() / "user_data" / ("Window.dat.tmp" + alive)));
+    EXPECT_TRUE(fs::exists(dir.Path() / "user_data" / "notes.tmp"));
 }
 
 }  // namespace

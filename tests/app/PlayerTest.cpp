@@ -170,8 +170,19 @@ TEST_F(Player, WorldMapAndCommonPaletteAreRequired)
 TEST_F(Player, MissingStageIsReportedAndTheGameStartsAtTheTitle)
 {
     MakeData();
-    EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "none.stg4_001") + "'"), 0);
+    // The run goes on at the title, but its exit status says the stage was
+    // not played: a missing file, or a folder where the stage should be.
+    EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "none.stg4_001") + "'"), 1);
     EXPECT_NE(ReportText().find("none.stg4_001」の読み込みに失敗しました！"), std::string::npos) << ReportText();
+    fs::create_directories(game.Path() / "folder.stg4_001");
+    EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "folder.stg4_001") + "'"), 1);
+}
+
+TEST_F(Player, AScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    MakeData();
+    EXPECT_EQ(Run("--headless --fast --frames 2 --screenshot '" + (game / "no-such-folder/shot.png") + "'"), 1);
+    EXPECT_EQ(Run("--headless --fast --frames 2 --screenshot '" + (game / "shot.png") + "'"), 0);
 }
 
 TEST_F(Player, EditorStartWritesBothNotifications)

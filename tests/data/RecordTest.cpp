@@ -138,6 +138,7 @@ TEST_F(Records, NewerFileIsRefusedWithItsOwnMessage)
     EXPECT_EQ(g_bNewerFile, 1);
     EXPECT_EQ(LoadFailureText("data\\System.dat"),
               "data\\System.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。");
+    EXPECT_EQ(LastReadProblem(), "version 841 is newer than this player (840)");
     Empty e;
     EXPECT_TRUE(ReadRecordBytes(e, FileOf(840, {0, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_EQ(g_bNewerFile, 0);
@@ -169,8 +170,30 @@ TEST_F(Records, DamagedFilesFailCleanly)
     for (const Case& c : cases) {
         Sample s;
         EXPECT_FALSE(ReadRecordBytes(s, c.file)) << c.what;
+        EXPECT_FALSE(LastReadProblem().empty()) << c.what;
     }
-    EXPECT_TRUE(TakeCloseRequest());  // the over-long field count is an index error
+    // A damaged file is a failed load with its reason, never a closed game.
+    EXPECT_FALSE(TakeCloseRequest());
+}
+
+TEST_F(Records, AFailedReadNamesItsProblem)
+{
+    struct Case {
+        std::vector<uint8_t> file;
+        const char* problem;
+    } cases[] = {
+        {FileOf(841, {0, 0, 0, 0}), "version 841 is newer than this player (840)"},
+        {FileOf(840, {10, 0, 0, 0}), "field count 10 at byte 4, this record has"},
+        {FileOf(840, {1, 0}), "truncated at byte 4 of 6"},
+    };
+    for (const Case& c : cases) {
+        Sample s;
+        EXPECT_FALSE(ReadRecordBytes(s, c.file));
+        EXPECT_NE(LastReadProblem().find(c.problem), std::string::npos) << LastReadProblem();
+    }
+    Sample s;
+    EXPECT_TRUE(ReadRecordBytes(s, WriteRecordBytes(s)));
+    EXPECT_TRUE(LastReadProblem().empty());
 }
 
 TEST_F(Records, FailedLoadLeavesTheLiveRecordAsItWas)

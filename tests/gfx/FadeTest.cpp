@@ -73,6 +73,16 @@ TEST_P(Fades, SkippingShowsTheEndAtOnce)
     EXPECT_LE(Shown(), 1u);
 }
 
+TEST_P(Fades, ASkippedFadeInShowsThePictureOfNowNotTheOneOfAnEarlierFade)
+{
+    while (!In()) PalNumToRGB(&Display().backBuffer, 0, 0, 640, 480, 241);
+    // A new picture, dark this time, faded in at once.
+    PalNumToRGB(&Display().backBuffer, 0, 0, 640, 480, 16);
+    cDisplayContext& d = Display();
+    EXPECT_TRUE(DDFadeIn(d.palette, 0, 255, 0, 0, 0, 10, d.basePalette, true));
+    EXPECT_LE(Shown(), (test::PalRgb(16) & 0xFF) + 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllRuleModes, Fades, ::testing::ValuesIn(test::AllRuleModes()),
                          [](const auto& info) { return std::string(info.param.name); });
 

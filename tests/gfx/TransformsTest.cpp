@@ -100,5 +100,33 @@ TEST_F(Transforms, WavesDisplaceEachBandBySineOfItsAngle)
     EXPECT_EQ(ScreenAt(94, 116), PalRgb(16)) << "sin 270 = -1";
 }
 
+TEST_F(Transforms, ASplitOf480RowsInStripsOf69DrawsSixStripsAndLeavesTheLast66Rows)
+{
+    DDSURFACEDATA screen;
+    DDCreateSurfaceFromBitmap(&screen, test::PalettePicture(640, 480, [](int, int y) { return 16 + y / 69; }), "s", 0,
+                              1, 1, 0, 0, 0);
+    DDSplitBlt(Back(), 0, 0, 640, 480, 69, 3, &screen, 0, 0, 0, false);
+    EXPECT_EQ(ScreenAt(10, 0), PalRgb(16)) << "strip 0 moves right";
+    EXPECT_EQ(ScreenAt(1, 0), PalRgb(kBack));
+    EXPECT_EQ(ScreenAt(10, 5 * 69), PalRgb(16 + 5)) << "strip 5 is the last";
+    EXPECT_EQ(ScreenAt(638, 5 * 69), PalRgb(kBack)) << "an odd strip moves left";
+    EXPECT_EQ(ScreenAt(10, 414), PalRgb(kBack)) << "rows 414..479 stay as they were";
+    EXPECT_EQ(ScreenAt(10, 479), PalRgb(kBack));
+}
+
+TEST_F(Transforms, AWaveWithoutAmplitudeOrSizeAndACircleOfRadiusOneChangeNothingOrDrawPlainly)
+{
+    DDWaveBlt(Back(), 100, 100, 64, 32, 3, 0.0, 45, 1, &pic, 0, 0, 1, false);
+    for (int y : {100, 110, 131}) EXPECT_EQ(ScreenAt(100 + 7, y), PalRgb(16 + 7)) << "amplitude 0: row " << y;
+
+    test::StartDisplay({BACKEND_DIRECTDRAW, 32, "dd32"});
+    DDWaveBlt(Back(), 100, 100, 64, 0, 3, 4.0, 0, 1, &pic, 0, 0, 1, false);
+    DDWaveBlt(Back(), 100, 100, 0, 32, 3, 4.0, 0, 1, &pic, 0, 0, 1, true);
+    // Every half width of a circle of radius 1 comes out as 0.
+    DDCircleBlt(Back(), 120, 110, 32, 16, 1, 1, &pic, 32, 16, 1);
+    for (int x = 96; x < 168; ++x)
+        for (int y = 96; y < 136; ++y) ASSERT_EQ(ScreenAt(x, y), PalRgb(kBack)) << x << ", " << y;
+}
+
 }  // namespace
 }  // namespace ulv

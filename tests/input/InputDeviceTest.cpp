@@ -212,5 +212,20 @@ TEST(ScriptedInput, WordsHoldUntilTheNextChangeAndBadLinesAreSkipped)
     EXPECT_EQ(input.Device().nDirNo, 8);
 }
 
+TEST(ScriptedInput, NumbersAreDecimalOrHexAfter0xAndAByteOrderMarkIsSkipped)
+{
+    // "0400" is frame 400, not octal 256; "090" is ninety, not an error.
+    cScriptedInput s("\xEF\xBB\xBF" "0400 0x0A 0xff\n0410 010 090\n0x1A4 0 0\n");
+    EXPECT_EQ(s.Errors(), 0);
+    ASSERT_EQ(s.Changes().size(), 3u);
+    EXPECT_EQ(s.Changes()[0].nFrame, 400);
+    EXPECT_EQ(s.Changes()[0].wDir, 10);
+    EXPECT_EQ(s.Changes()[0].wButton, 255);
+    EXPECT_EQ(s.Changes()[1].nFrame, 410);
+    EXPECT_EQ(s.Changes()[1].wDir, 10);
+    EXPECT_EQ(s.Changes()[1].wButton, 90);
+    EXPECT_EQ(s.Changes()[2].nFrame, 420);
+}
+
 }  // namespace
 }  // namespace ulv

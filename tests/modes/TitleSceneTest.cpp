@@ -142,7 +142,7 @@ TEST_F(Title, ChallengeLeavesWithAFadeForTheChallengeScene)
     RunUntilSceneChanges();
     EXPECT_EQ(mgr.nScene, SCENE_CHALLENGE);
     EXPECT_EQ(mgr.nPrevScene, SCENE_TITLE);
-    // The stand-in for the challenge says so and returns on a button.
+    // Cancel in the challenge list goes back.
     for (int i = 0; i < 12; ++i) Frame();
     Frame(0, 2);
     RunUntilSceneChanges();
@@ -191,6 +191,31 @@ TEST_F(Title, SlotsRefuseTheWrongKindOfSlotAndCancelReturnsToTheMenu)
     EXPECT_EQ(slots.started, 1);
     RunUntilSceneChanges();
     EXPECT_EQ(mgr.nScene, SCENE_WORLDMAP);
+}
+
+TEST_F(Title, ADamagedSlotShowsWhyAndTheListStays)
+{
+    struct DamagedSlot : TwoSlots {
+        bool Damaged(int slot) const override { return slot == 1; }
+        std::string Problem(int) const override { return "broken"; }
+    } slots;
+    std::vector<std::string> boxes;
+    SetErrorBoxHandler([&](const std::string& t) { boxes.push_back(t); });
+    SetTitleSlots(&slots);
+    Open();
+    Press(kDirDown, 0);
+    Press(0, 1);  // continue
+    ASSERT_EQ(Scene()->Step(), TITLE_LOAD_SLOT);
+    Press(kDirDown, 0);
+    Press(0, 1);
+    EXPECT_EQ(Scene()->Step(), TITLE_LOAD_SLOT);
+    EXPECT_EQ(slots.loaded, -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("broken"), std::string::npos);
+    Press(kDirUp, 0);
+    Press(0, 1);  // the good slot still loads
+    EXPECT_EQ(slots.loaded, 0);
+    SetErrorBoxHandler(nullptr);
 }
 
 TEST_F(Title, QuitClosesTheGame)

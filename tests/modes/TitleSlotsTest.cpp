@@ -66,6 +66,28 @@ TEST_F(RecordSlots, SavedStoriesShowAsUsedWithTheirDateAndLoadBack)
     EXPECT_FALSE(slots.Load(0));
 }
 
+TEST_F(RecordSlots, ADamagedSlotIsShownAsDamagedAndNeverLoaded)
+{
+    SystemData().bSaveSlots = 1;
+    ASSERT_TRUE(SaveStory(3));
+    const std::string good = test::ReadText(game.Path() / "user_data/story/Story04.dat");
+    // Cut short, and a file of version 0 that holds nothing else.
+    test::WriteText(game.Path() / "user_data/story/Story05.dat", good.substr(0, good.size() / 2));
+    test::WriteText(game.Path() / "user_data/story/Story07.dat", std::string(4, '\0'));
+    slots.Refresh();
+    EXPECT_TRUE(slots.Used(3));
+    for (int slot : {4, 6}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(slots.Used(slot));
+        EXPECT_TRUE(slots.Damaged(slot));
+        EXPECT_FALSE(slots.Problem(slot).empty());
+    }
+    EXPECT_FALSE(slots.Damaged(5)) << "no file is a free slot";
+    PlayRecord().nTotalScore = 5;
+    EXPECT_FALSE(slots.Load(4));
+    EXPECT_EQ(PlayRecord().nTotalScore, 5);
+}
+
 TEST_F(RecordSlots, ANewStoryResetsTheRecordAndRemembersItsSlot)
 {
     WorldMap().nStartX = 4;

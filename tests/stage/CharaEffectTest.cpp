@@ -69,6 +69,25 @@ TEST(CharaEffect, EqualStartAndEndRunAsATimerAtTheConstantValue)
     EXPECT_LE(n, 61);
 }
 
+TEST(CharaEffect, TurningWithTheDefaultsMakesFourTurnsOfA32DotPictureIn60Frames)
+{
+    // 0 -> 256 steps over ten tenths; a 32-dot picture turns once in 64.
+    const cDbCharaEffect e = Effect(CEFF_TURN, 10, 0, 256);
+    cCharaEffectRun run;
+    run.Start(1, &e, EFFECT_FORWARD, false);
+    double last = 0;
+    int frames = 0;
+    for (bool done = false; !done; ++frames) {
+        last = run.Shot().dValue;
+        done = run.Advance();
+    }
+    // Sixty sixtieths of 256 add up to a hair over 256: the sixtieth frame
+    // ends it, showing step 251, the end of the fourth turn.
+    EXPECT_EQ(frames, 60);
+    EXPECT_GT(last, 3 * 64 + 56);
+    EXPECT_LT(last, 4 * 64);
+}
+
 TEST(CharaEffect, PlayModesAndRepeat)
 {
     const cDbCharaEffect turn = Effect(CEFF_TURN, 1, 0, 60);  // 0 -> 60 in 6 frames

@@ -94,13 +94,14 @@ TEST_F(DataTool, DumpThenBuildGivesTheSameBytes)
 TEST_F(DataTool, LoadFailuresPrintThePlayersMessage)
 {
     EXPECT_EQ(Run("dump Bgm.dat"), 1);
-    EXPECT_EQ(err, "Bgm.dat の読み込みに失敗しました！\n");
+    EXPECT_EQ(err, "Bgm.dat の読み込みに失敗しました！\n(missing or unreadable)\n");
     Write("System.dat", {0x49, 0x03, 0, 0});
     EXPECT_EQ(Run("dump System.dat"), 1);
-    EXPECT_EQ(err, "System.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。\n");
+    EXPECT_EQ(err, "System.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。\n"
+                   "(version 841 is newer than this player (840))\n");
     Write("Sound.dat", {0x48, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F});
     EXPECT_EQ(Run("dump Sound.dat"), 1);
-    EXPECT_EQ(err, "Sound.dat の読み込みに失敗しました！\n");
+    EXPECT_EQ(err, "Sound.dat の読み込みに失敗しました！\n(list count 2147483647 at byte 4 does not fit the 0 bytes left)\n");
 }
 
 TEST_F(DataTool, BadRequestsAreRefusedWithAMessage)

@@ -36,9 +36,12 @@ int Dump(const std::vector<std::string>& args)
     nlohmann::json record;
     uint32_t version = 0;
     g_bNewerFile = 0;
-    if (!ReadLocalFile(file, bytes) || !kind->load(bytes, record, version)) {
+    const bool read = ReadLocalFile(file, bytes);
+    if (!read) SetReadProblem("missing or unreadable");
+    if (!read || !kind->load(bytes, record, version)) {
         // The player's own message for a file it cannot load.
         std::fprintf(stderr, "%s\n", LoadFailureText(Utf8ToCp932(file)).c_str());
+        if (!LastReadProblem().empty()) std::fprintf(stderr, "(%s)\n", LastReadProblem().c_str());
         return 1;
     }
     nlohmann::json out = {{"kind", kind->name}, {"version", version}, {"record", std::move(record)}};

@@ -1,0 +1,58 @@
+// The drawing mode the player starts in, decided from the start-up settings
+// and the project: the rules of the pixel engine (Direct3D or DirectDraw),
+// the colour depth, vertical sync and window or full screen; and the
+// drawing-mode choice that System.ini can leave to the player, remembered
+// in user_data\Boot.dat.
+#pragma once
+
+#include "app/SystemIni.h"
+#include "data/PlayerSettings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ulv {
+
+class cSystemData;
+
+struct cDisplayDecision {
+    int backEnd = 1;  // BACKEND_DIRECT3D or BACKEND_DIRECTDRAW
+    int bpp = 32;
+    int vsync = 0;
+    bool windowed = true;
+    bool sizingBorder = false;  // a resizable window (WindowMode 2 under Direct3D)
+};
+
+// The depth the window shows when nothing else is asked for. The window
+// converts every depth to the desktop's format, so a window takes 16 and
+// 32 bits alike; 8 bits stay a full-screen depth.
+constexpr int kWindowDepth = 32;
+
+// Applies the rules to the settings (Direct3D is already 0 or 1): window
+// flag; vertical sync (automatic is on under Direct3D, off under DirectDraw,
+// always off in a DirectDraw window); the depth when Bpp is 0 (the window's,
+// else the project's full-screen choice: Direct3D 1 gives 16, else 32;
+// DirectDraw 1 gives 16, 2 gives 8 with palette-index transparency and 32
+// with an RGB colour, else 32), stored back into Bpp; then the check: 16 or
+// 32 under Direct3D and with an RGB transparent colour, 8 too under
+// DirectDraw with palette-index transparency but only in full screen.
+// False with the message to show when the combination cannot be shown.
+bool DecideDisplayMode(SYSTEMINIDATA& ini, const cSystemData& sys, cDisplayDecision& out, std::string& error);
+
+// How the drawing-mode question is put to the player: a text, a caption,
+// the buttons (left to right) and the one that has the focus; the answer is
+// the button chosen, or -1 when none could be (the question is then taken
+// as cancelled).
+using ChoiceAsker =
+    std::function<int(const std::string& text, const std::string& caption, const std::vector<std::string>& buttons,
+                      int defaultButton)>;
+
+// The drawing-mode choice (System.ini's Direct3D of 2 or more): unless the
+// boot record says not to ask, the player picks Direct3D, DirectDraw or
+// cancels; then whether to ask again. The choice is written into the boot
+// record (the caller saves it). False when the player cancelled.
+// `title` is the game's title (UTF-8).
+bool AskDrawingMode(cBootData& boot, const ChoiceAsker& ask, const std::string& title, bool english);
+
+}  // namespace ulv

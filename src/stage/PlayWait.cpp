@@ -1,0 +1,87 @@
+// The play scene and the presentation commands: the wait loop that stands
+// the game still while a message, a picture, an effect or a game wait
+// holds it, and the places of the stage composition where pictures,
+// effects, the screen effect, the status window and messages draw.
+#include "stage/PlayScene.h"
+
+#include "app/SceneManager.h"
+#include "data/Database.h"
+#include "input/InputSystem.h"
+
+namespace ulv {
+
+namespace {
+
+// System sounds: the key that closes a message, and any other wait.
+constexpr int kSeMessageClosed = 12;
+constexpr int kSeWaitClosed = 1;
+constexpr uint16_t kConfirmButton = 1;
+
+}  // namespace
+
+void cPlayScene::WaitLoop()
+{
+    cWaitRec& w = present.wait;
+    // The loop polls the devices for its key, but the play frame it stands
+    // in keeps the words it was given.
+    const cInputDevice saved = Input().Device(0);
+    uint16_t before = saved.wButton;
+    const cPresentScene scene = PresentScene();
+    while (!bQuit && m_manager.BeginNestedFrame()) {
+        m_manager.WaitFrame();
+        m_manager.PollInput();
+        const uint16_t now = Input().Device(0).wButton;
+        bool over = false;
+        if (w.nKeyLock > 0) {
+            --w.nKeyLock;
+        } else if (w.bWaitKey) {
+            if ((now & kConfirmButton) && !(before & kConfirmButton)) {
+                PlaySound(w.nKind == WAIT_MESSAGE ? kSeMessageClosed : kSeWaitClosed);
+                bKeyClosed = 1;
+                m_waitRelease = true;
+                over = true;
+            }
+        } else if (--w.nFrames < 0) {
+            over = true;
+        }
+        before = now;
+        if (over) break;
+        present.Step(scene, false);
+        DrawStage();
+        m_manager.Present();
+    }
+    Input().Device(0) = saved;
+}
+
+cPresentScene cPlayScene::PresentScene() const
+{
+    cPresentScene s;
+    s.world = &world;
+    s.vars = &vars;
+    s.db = &Database();
+    s.fnBackgrounds = [this](DDSURFACEDATA& back) { draw.DrawBackgroundLayers(back, world); };
+    return s;
+}
+
+void cPlayScene::RequestMusic(int32_t id, bool loop)
+{
+    m_manager.RequestBgm(id, loop, 4);
+}
+
+void cPlayScene::DrawPresentation(DDSURFACEDATA& back, int place) const
+{
+    switch (place) {
+    case DRAW_AT_BACK_PICTURES: present.DrawPictures(back, 0); break;
+    case DRAW_AT_FRONT_PICTURES: present.DrawPictures(back, 1); break;
+    case DRAW_AT_EFFECTS: present.DrawEffects(back); break;
+    case DRAW_AT_SCREEN_EFFECT: present.DrawScreenEffect(back, PresentScene()); break;
+    case DRAW_AT_STATUS:
+        // The message windows lie over the status window.
+        if (fnDrawStatus) fnDrawStatus(back, *this);
+        present.DrawMessages(back);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace ulv

@@ -1,0 +1,261 @@
+// The presentation commands through the real play step: game waits and
+// key-wait messages stand the game still in a wait loop of their own,
+// messages by ID, time and pause, pictures, effects and screen effects
+// started by flows.
+#include "app/Process.h"
+#include "app/SceneManager.h"
+#include "data/Database.h"
+#include "data/PlayRecord.h"
+#include "data/SystemData.h"
+#include "input/InputSystem.h"
+#include "stage/PlayScene.h"
+#include "stage/StageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ulv {
+namespace {
+
+using test::SmallStage;
+using test::SolidBlock;
+
+constexpr uint16_t kButton1 = 1, kButton2 = 2;
+constexpr int kKeyButton2 = 12;  // button 2 in a key condition
+
+// Counts what the wait loop does: polls (pressing button 1 on the polls
+// listed), presents and nested frames (ending the loop after `limit`).
+struct WaitHost : FrameHost {
+    int polls = 0, presents = 0, nested = 0, limit = 1000;
+    std::vector<int> pressOn;
+    void PollInput() override
+    {
+        ++polls;
+        const bool press = std::find(pressOn.begin(), pressOn.end(), polls) != pressOn.end();
+        Input().Device(0).SetWords(0, press ? kButton1 : 0);
+    }
+    void Present() override { ++presents; }
+    bool BeginNestedFrame() override { return ++nested <= limit; }
+};
+
+cFlowCmd Cmd(CmdKind kind, std::vector<int32_t> params, const char* text = "")
+{
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(kind);
+    cmd.vParam = std::move(params);
+    cmd.vParam.resize(18, 0);
+    cmd.strText = text;
+    return cmd;
+}
+
+// A message: display, stop the game, ID (0 none), the time in tenths.
+cFlowCmd Message(const char* text, int display, bool stop, int id = 0, int tenths = 0)
+{
+    std::vector<int32_t> p(18, 0);
+    p[6] = display;
+    p[7] = tenths;
+    p[8] = stop ? 1 : 0;
+    p[12] = id != 0;
+    p[13] = id;
+    return Cmd(CmdKind::Message, p, text);
+}
+
+cFlow OnButton2(std::vector<cFlowCmd> cmds)
+{
+    cFlow f;
+    cKeyCond k;
+    k.bAnyHold = 1;
+    k.vKey.assign(19, 0);
+    k.vKey[kKeyButton2] = 1;
+    f.vKeyCond.push_back(k);
+    f.vCmd = std::move(cmds);
+    return f;
+}
+
+cEdStage Floor(std::vector<cFlowCmd> cmds)
+{
+    cEdStage s = SmallStage(20, 15, 1, 0.5);
+    s.vPalBlock.resize(2);
+    s.vPalChara.resize(2);
+    s.vPalItem.resize(2);
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
+    cEdChara hero;
+    hero.nOperator = 0;
+    hero.nGroup = 0;
+    hero.nImageNo = 1;
+    hero.nPosX = 3;
+    hero.nPosY = 13;
+    hero.nCarryItemNo = -1;
+    hero.vFlow.push_back(OnButton2(std::move(cmds)));
+    s.vPutChara.push_back(hero);
+    return s;
+}
+
+struct PresentPlay : ::testing::Test {
+    VirtualClock clock;
+    WaitHost host;
+    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
+
+    void SetUp() override
+    {
+        Input().Device(0).SetWords(0, 0);
+        Process().bHeadless = true;
+        Process().bFixedSeed = true;
+        Process().nFixedSeed = 5;
+        SystemData() = cSystemData{};
+        PlayRecord() = cPlayRecord{};
+        PlayRecord().nLives = 3;
+        Database() = cDatabase{};
+        manager.nPrevScene = SCENE_TITLE;
+        manager.nPlayKind = PLAY_STORY;
+        manager.nFadeSteps = 90;
+    }
+    void TearDown() override
+    {
+        Input().Device(0).SetWords(0, 0);
+        Process().bFixedSeed = false;
+        CurrentStage() = cEdStage{};
+        Database() = cDatabase{};
+    }
+    std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
+    {
+        CurrentStage() = stage;
+        auto scene = std::make_unique<cPlayScene>(manager);
+        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
+        EXPECT_EQ(scene->nState, PS_PLAY);
+        host = WaitHost{};
+        return scene;
+    }
+    // A frame with button 2 held: the flow starts.
+    static void Press(cPlayScene& scene)
+    {
+        Input().Device(0).SetWords(0, kButton2);
+        scene.Frame();
+        Input().Device(0).SetWords(0, 0);
+    }
+};
+
+TEST_F(PresentPlay, GameWaitTenDrawsSixtyFramesWithoutASubStep)
+{
+    auto scene = Start(Floor({Cmd(CmdKind::GameWait, {10})}));
+    const int32_t subSteps = scene->nSubStepCount;
+    Press(*scene);
+    EXPECT_EQ(host.presents, 60);
+    EXPECT_EQ(host.polls, 61) << "the 61st frame ends the wait";
+    EXPECT_EQ(scene->nSubStepCount, subSteps + 1) << "only the frame the wait stood in";
+    EXPECT_TRUE(scene->present.messages.empty()) << "the wait's entry is gone";
+    EXPECT_EQ(Input().Device(0).wButton, 0) << "the play frame's words are back";
+}
+
+TEST_F(PresentPlay, AKeyWaitMessageIgnoresTheKeyForTenFramesAndTakesItFromFrameEleven)
+{
+    struct Case {
+        std::vector<int> press;
+        int presents;
+        bool closed;
+    };
+    const Case cases[] = {
+        {{11}, 10, true},
+        {{10}, 30, false},      // pressed while locked and let go: missed
+        {{5, 6, 7, 8, 9, 10, 11, 12}, 30, false},  // held through the lock: not a new press
+        {{10, 12}, 11, true},   // pressed again after the lock
+    };
+    for (const Case& c : cases) {
+        auto scene = Start(Floor({Message("HELLO", 0, true)}));
+        host.pressOn = c.press;
+        host.limit = 30;
+        Press(*scene);
+        EXPECT_EQ(host.presents, c.presents) << c.press.front();
+        EXPECT_EQ(scene->bKeyClosed != 0, c.closed) << c.press.front();
+        EXPECT_TRUE(scene->present.messages.empty());
+    }
+}
+
+TEST_F(PresentPlay, AChainedKeyWaitMessageHasNoKeyLockAndNoOpening)
+{
+    auto scene = Start(Floor({Message("ONE", 0, true), Message("TWO", 0, true)}));
+    host.pressOn = {11, 13};
+    Press(*scene);
+    EXPECT_EQ(host.presents, 10);
+    const int before = host.presents;
+    scene->Frame();  // the second message, chained: the key counts at once
+    EXPECT_EQ(host.presents - before, 1);
+    EXPECT_EQ(host.polls, 13);
+}
+
+TEST_F(PresentPlay, AMessageWithAnIdIsReplacedInItsPlaceAndClosedByItsId)
+{
+    cFlowCmd close = Message("", 1, false, 7);
+    close.vParam[15] = 1;
+    auto scene = Start(Floor({Message("AAAA", 1, false, 7), Message("OTHER", 1, false, 3),
+                              Message("BBBB", 1, false, 7), Message("LONGER TEXT", 1, false, 7), close}));
+    // One command a frame.
+    Press(*scene);
+    for (int f = 0; f < 3; ++f) scene->Frame();
+    cPresentation& p = scene->present;
+    ASSERT_EQ(p.messages.size(), 2u);
+    EXPECT_EQ(p.messages[0].strText, "LONGER TEXT") << "still first in the list";
+    EXPECT_EQ(p.messages[1].nId, 3);
+    scene->Frame();
+    ASSERT_EQ(p.messages.size(), 1u) << "closed by its ID";
+    EXPECT_EQ(p.messages[0].nId, 3);
+}
+
+TEST_F(PresentPlay, ATimedMessageCountsOnlyFramesOfPlayAndKeepsShowingInThePause)
+{
+    auto scene = Start(Floor({Message("TIMED", 2, false, 0, 3)}));
+    Press(*scene);
+    ASSERT_EQ(scene->present.messages.size(), 1u);
+    scene->OpenPause();
+    for (int f = 0; f < 100; ++f) scene->Frame();
+    EXPECT_EQ(scene->present.messages.size(), 1u);
+    scene->nState = PS_PLAY;
+    int frames = 0;
+    while (!scene->present.messages.empty() && frames < 100) {
+        scene->Frame();
+        ++frames;
+    }
+    // 3 tenths: 18 frames after the one it came in, and the pause counts none.
+    EXPECT_EQ(frames, 18);
+}
+
+TEST_F(PresentPlay, ScreenEffectsRunWithThePlayAndStandStillInThePause)
+{
+    cDbScrEffect e;
+    e.nKind = 13;  // モザイク 1 -> 60 over ten tenths
+    e.nParam[0] = 10;
+    e.nParam[1] = 1;
+    e.nParam[2] = 60;
+    Database().vScrEffect.assign(2, cDbScrEffect{});
+    Database().vScrEffect[1] = e;
+    auto scene = Start(Floor({Cmd(CmdKind::ScreenEffect, {1, 0, 0})}));
+    Press(*scene);
+    ASSERT_TRUE(scene->present.screenEffect.Running());
+    const double v = scene->present.screenEffect.Value();
+    scene->OpenPause();
+    for (int f = 0; f < 30; ++f) scene->Frame();
+    EXPECT_DOUBLE_EQ(scene->present.screenEffect.Value(), v);
+    scene->nState = PS_PLAY;
+    for (int f = 0; f < 70; ++f) scene->Frame();
+    EXPECT_FALSE(scene->present.screenEffect.Running());
+}
+
+TEST_F(PresentPlay, GraphicChangeKeepsTheImageNumberInRange)
+{
+    struct Case {
+        int kind, number, offset;
+        int image, shownOffset;
+    };
+    const Case cases[] = {{1, 5, 2, 5, 2}, {1, 500, 0, 119, 0}, {1, -3, -5000, 1, -999}, {4, 9, 0, 1, 0}};
+    for (const Case& c : cases) {
+        auto scene = Start(Floor({Cmd(CmdKind::Graphic, {c.kind, c.number, c.offset})}));
+        Press(*scene);
+        const cLook& l = scene->world.Hero()->look;
+        EXPECT_EQ(l.nImageNo, c.image) << c.number;
+        EXPECT_EQ(l.nAnimeOfs, c.shownOffset) << c.number;
+    }
+}
+
+}  // namespace
+}  // namespace ulv
