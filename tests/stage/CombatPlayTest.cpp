@@ -1,16 +1,10 @@
 // Combat through the real play step: a hero who shoots an enemy down on a
 // button, an enemy whose shots kill the hero, a sword stroke, summons, and
 // the same hashes for the same input.
-#include "app/Process.h"
-#include "app/SceneManager.h"
 #include "behaviour/ParamBlocks.h"
 #include "data/Database.h"
-#include "data/PlayRecord.h"
-#include "data/SystemData.h"
-#include "input/InputSystem.h"
 #include "stage/BlockMap.h"
-#include "stage/PlayScene.h"
-#include "stage/StageFixture.h"
+#include "stage/PlayFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,61 +73,9 @@ cEdChara Enemy(int x, int y, int hp)
     return e;
 }
 
-// A stage 20 x 15 with a floor on row 14, the hero at column 3 on it.
-cEdStage Arena()
-{
-    cEdStage s = SmallStage(20, 15, 1, 0.5);
-    s.vPalBlock.resize(2);
-    s.vPalChara.resize(2);
-    s.vPalItem.resize(2);
-    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
-    cEdChara hero;
-    hero.nOperator = 0;
-    hero.nGroup = 0;
-    hero.nImageNo = 1;
-    hero.nPosX = 3;
-    hero.nPosY = 13;
-    hero.nDir = 1;
-    hero.nMaxHP = 3;
-    hero.nCarryItemNo = -1;
-    s.vPutChara.push_back(hero);
-    return s;
-}
+cEdStage Arena() { return test::ArenaStage(); }
 
-struct CombatPlay : ::testing::Test {
-    VirtualClock clock;
-    FrameHost host;
-    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
-
-    void SetUp() override
-    {
-        Input().Device(0).SetWords(0, 0);
-        Process().bHeadless = true;
-        Process().bFixedSeed = true;
-        Process().nFixedSeed = 5;
-        SystemData() = cSystemData{};
-        PlayRecord() = cPlayRecord{};
-        PlayRecord().nLives = 3;
-        manager.nPrevScene = SCENE_TITLE;
-        manager.nPlayKind = PLAY_STORY;
-        manager.nFadeSteps = 90;
-    }
-    void TearDown() override
-    {
-        Input().Device(0).SetWords(0, 0);
-        Process().bFixedSeed = false;
-        CurrentStage() = cEdStage{};
-    }
-
-    std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
-    {
-        CurrentStage() = stage;
-        auto scene = std::make_unique<cPlayScene>(manager);
-        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
-        EXPECT_EQ(scene->nState, PS_PLAY);
-        return scene;
-    }
-
+struct CombatPlay : test::PlaySceneFixture {
     // Plays `frames` frames pressing button 2 on the frames listed; the
     // hashes of the frames played.
     std::vector<uint64_t> Play(cPlayScene& scene, int frames, std::vector<int> pressOn)

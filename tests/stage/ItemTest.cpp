@@ -13,6 +13,7 @@
 #include "stage/Item.h"
 #include "stage/PlayScene.h"
 #include "stage/SimMath.h"
+#include "stage/PlayFixture.h"
 #include "stage/StageFixture.h"
 
 #include "../gfx/GfxTestUtil.h"
@@ -105,60 +106,20 @@ cEdChara Enemy(int x, int y)
     return e;
 }
 
-// A stage 20 x 15 with a floor on row 14, the hero standing at column 3.
-cEdStage Arena()
-{
-    cEdStage s = SmallStage(20, 15, 1, 0.5);
-    s.vPalBlock.resize(2);
-    s.vPalChara.resize(2);
-    s.vPalItem.resize(2);
-    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
-    cEdChara hero;
-    hero.nOperator = 0;
-    hero.nGroup = 0;
-    hero.nImageNo = 1;
-    hero.nPosX = 3;
-    hero.nPosY = 13;
-    hero.nDir = 1;
-    hero.nMaxHP = 3;
-    hero.nCarryItemNo = -1;
-    s.vPutChara.push_back(hero);
-    return s;
-}
+cEdStage Arena() { return test::ArenaStage(); }
 
-struct ItemPlay : ::testing::Test {
-    VirtualClock clock;
-    FrameHost host;
-    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
+struct ItemPlay : test::PlaySceneFixture {
     std::vector<int> sounds;
 
     void SetUp() override
     {
         g_rec = {};
-        Input().Device(0).SetWords(0, 0);
-        Process().bHeadless = true;
-        Process().bFixedSeed = true;
-        Process().nFixedSeed = 5;
-        SystemData() = cSystemData{};
-        PlayRecord() = cPlayRecord{};
-        PlayRecord().nLives = 3;
-        manager.nPrevScene = SCENE_TITLE;
-        manager.nPlayKind = PLAY_STORY;
-        manager.nFadeSteps = 90;
-    }
-    void TearDown() override
-    {
-        Input().Device(0).SetWords(0, 0);
-        Process().bFixedSeed = false;
-        CurrentStage() = cEdStage{};
+        PlaySceneFixture::SetUp();
     }
 
     std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
     {
-        CurrentStage() = stage;
-        auto scene = std::make_unique<cPlayScene>(manager);
-        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
-        EXPECT_EQ(scene->nState, PS_PLAY);
+        auto scene = PlaySceneFixture::Start(stage);
         scene->Behaviour().SetExecutor(CmdKind::Status, {ParamBlock::None, 0, RecordingStatus});
         scene->world.fnSound = [this](int s) { sounds.push_back(s); };
         return scene;

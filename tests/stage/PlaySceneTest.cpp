@@ -7,6 +7,7 @@
 #include "input/InputSystem.h"
 #include "stage/BlockMap.h"
 #include "stage/PlayScene.h"
+#include "stage/PlayFixture.h"
 #include "stage/StageFixture.h"
 
 #include <gtest/gtest.h>
@@ -67,39 +68,7 @@ cEdStage FloorStage()
     return s;
 }
 
-struct PlayFixture : ::testing::Test {
-    VirtualClock clock;
-    FrameHost host;
-    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
-
-    void SetUp() override
-    {
-        Input().Device(0).SetWords(0, 0);
-        Process().bHeadless = true;
-        Process().bFixedSeed = true;
-        Process().nFixedSeed = 5;
-        SystemData() = cSystemData{};
-        PlayRecord() = cPlayRecord{};
-        PlayRecord().nLives = 3;
-        manager.nPrevScene = SCENE_TITLE;
-        manager.nPlayKind = PLAY_STORY;
-        manager.nFadeSteps = 90;  // fades of one frame
-    }
-    void TearDown() override
-    {
-        Process().bFixedSeed = false;
-        CurrentStage() = cEdStage{};
-    }
-
-    std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
-    {
-        CurrentStage() = stage;
-        auto scene = std::make_unique<cPlayScene>(manager);
-        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
-        EXPECT_EQ(scene->nState, PS_PLAY);
-        return scene;
-    }
-};
+using PlayFixture = test::PlaySceneFixture;
 
 TEST_F(PlayFixture, TimeLimitRunsOutAtFrame180ForThreeSeconds)
 {

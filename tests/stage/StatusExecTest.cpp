@@ -12,6 +12,7 @@
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
 #include "stage/PlayScene.h"
+#include "stage/PlayFixture.h"
 #include "stage/StageFixture.h"
 
 #include <gtest/gtest.h>
@@ -296,31 +297,7 @@ TEST_F(StatusWorld, Code37WritesStatusesAndShowsTheExecutingCharactersHpAndSpCha
 
 // A play scene on a small stage: a floor, the hero on it, and a computer
 // character whose flow runs one command every frame.
-struct StatusPlay : ::testing::Test {
-    VirtualClock clock;
-    FrameHost frames;
-    cSceneManager manager{clock, frames, [](int) { return std::unique_ptr<cScene>(); }};
-
-    void SetUp() override
-    {
-        Input().Device(0).SetWords(0, 0);
-        Process().bHeadless = true;
-        Process().bFixedSeed = true;
-        Process().nFixedSeed = 5;
-        SystemData() = cSystemData{};
-        PlayRecord() = cPlayRecord{};
-        PlayRecord().nLives = 3;
-        manager.nPrevScene = SCENE_TITLE;
-        manager.nPlayKind = PLAY_STORY;
-        manager.nFadeSteps = 90;
-    }
-    void TearDown() override
-    {
-        Process().bFixedSeed = false;
-        CurrentStage() = cEdStage{};
-        PlayRecord() = cPlayRecord{};
-    }
-
+struct StatusPlay : test::PlaySceneFixture {
     std::unique_ptr<cPlayScene> Start(const std::string& enemyCode, const std::string& heroCode = {})
     {
         cEdStage s = SmallStage(20, 15, 1, 0.5);
@@ -349,11 +326,7 @@ struct StatusPlay : ::testing::Test {
         };
         s.vPutChara.push_back(chara(0, 3, heroCode));
         s.vPutChara.push_back(chara(1, 10, enemyCode));
-        CurrentStage() = s;
-        auto scene = std::make_unique<cPlayScene>(manager);
-        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
-        EXPECT_EQ(scene->nState, PS_PLAY);
-        return scene;
+        return PlaySceneFixture::Start(s);
     }
 };
 
