@@ -8,6 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <vector>
+
 namespace ulv {
 namespace {
 
@@ -50,6 +53,20 @@ void Compose(benchmark::State& state, int backEnd, int bpp)
     DDRelease();
 }
 
+// The yardstick of the figures above: one plain copy of a 640x480 32-bit
+// frame.
+void FullFrameCopy(benchmark::State& state)
+{
+    std::vector<uint32_t> from(640 * 480, 0x00123456u), to(640 * 480, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(FullFrameCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Compose, dd8, BACKEND_DIRECTDRAW, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Compose, dd16, BACKEND_DIRECTDRAW, 16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Compose, dd32, BACKEND_DIRECTDRAW, 32)->Unit(benchmark::kMicrosecond);

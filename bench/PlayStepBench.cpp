@@ -11,12 +11,16 @@
 #include "gfx/Bitmap.h"
 #include "gfx/Display.h"
 #include "gfx/Surfaces.h"
+#include "gfx/Font.h"
+#include "modes/StatusWindow.h"
+#include "platform/TextCodec.h"
 #include "stage/PlayScene.h"
 
 #include "BenchSheets.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -103,7 +107,24 @@ cEdStage BigStage(bool shoots)
     return s;
 }
 
-void PlayFrames(benchmark::State& state, bool drawn, bool shoots = false)
+// What a drawn frame shows besides the stage: the status bar, a message
+// window and a running screen effect (a wave, repeated).
+void ShowPresentation(cPlayScene& scene, const cDbScrEffect& wave)
+{
+    scene.fnDrawStatus = DrawPlayStatus;
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(CmdKind::Message);
+    cmd.vParam.assign(18, 0);
+    cmd.vParam[6] = 1;   // shown until the stage ends
+    cmd.vParam[14] = 1;  // on a box
+    cmd.strText = Utf8ToCp932("ほしを めざして みぎへ すすめ！");
+    cMessage m = cMessage::FromCommand(cmd, scene.vars);
+    m.Measure();
+    scene.present.messages.push_back(m);
+    scene.present.StartScreenEffect(1, &wave, EFFECT_FORWARD, true);
+}
+
+void PlayFrames(benchmark::State& state, bool drawn, bool shoots = false, bool presentation = false)
 {
     Process().bHeadless = !drawn;
     Process().bFixedSeed = true;
@@ -133,6 +154,14 @@ void PlayFrames(benchmark::State& state, bool drawn, bool shoots = false)
         p.chara[0] = &chara;
         p.charaMirror[0] = &turned;
     }
+    cDbScrEffect wave;
+    wave.nKind = SEFF_WAVE_H;
+    const int32_t params[5] = {10, 0, 16, 4, 8};
+    std::copy(params, params + 5, wave.nParam);
+    if (presentation) {
+        if (CreateSystemFonts()) ShowPresentation(scene, wave);
+        else state.SkipWithError("the packaged font is missing");
+    }
     for (auto _ : state) {
         scene.Frame();
         if (scene.nState != PS_PLAY) state.SkipWithError("the stage left the play state");
@@ -157,5 +186,8 @@ void BM_PlayFrameLogicShots(benchmark::State& state) { PlayFrames(state, false, 
 BENCHMARK(BM_PlayFrameLogic);
 BENCHMARK(BM_PlayFrameLogicShots);
 BENCHMARK(BM_PlayFrameDrawn);
+// Drawn with the status bar, a message and a screen effect.
+void BM_PlayFrameDrawnPresentation(benchmark::State& state) { PlayFrames(state, true, false, true); }
+BENCHMARK(BM_PlayFrameDrawnPresentation);
 
 }  // namespace

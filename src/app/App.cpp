@@ -382,14 +382,23 @@ bool cApp::BeginNestedFrame()
     }
     if (QuitSignalled()) return false;
     if (!ps.bActive) m_window->WaitEvent(1);
-    // A wait's frames count towards the run's length; the frame the wait
-    // stands in is the last one when the length is reached in it.
-    if (m_opts.frames >= 0 && ++m_framesRun >= m_opts.frames) {
-        ps.bComposeFrame = ComposesFrameNo(m_framesRun);
+    // A wait's frames count towards the run's length. When the length is
+    // reached in a wait, its last frame is the one shown last: the rest of
+    // the frame the wait stands in is not drawn again.
+    if (m_opts.frames >= 0 && m_framesRun >= m_opts.frames) {
+        ps.bComposeFrame = false;
         return false;
     }
-    ps.bComposeFrame = ComposesFrameNo(m_framesRun);
+    ps.bComposeFrame = ComposesFrameNo(++m_framesRun);
     return true;
+}
+
+void cApp::EndNestedLoop()
+{
+    // The rest of the frame the wait stood in is drawn when it is the frame
+    // a screenshot is taken of; not when the run ended in the wait.
+    if (m_opts.frames >= 0 && m_framesRun >= m_opts.frames) return;
+    Process().bComposeFrame = ComposesFrameNo(m_framesRun + 1);
 }
 
 bool cApp::CloseSequence(bool confirm)

@@ -53,6 +53,7 @@ public:
     void PlayBgm(int slot, int musicId) override;
     void PollInput() override;
     bool BeginNestedFrame() override;
+    void EndNestedLoop() override;
 
 private:
     bool OpenReport();

@@ -55,7 +55,7 @@ bool ChooseDrawingMode(SYSTEMINIDATA& ini, Window& window, bool ask)
 bool cApp::ApplyStartupSettings()
 {
     SYSTEMINIDATA& ini = SystemIni();
-    LoadSystemIni(MakeAbsolute("System.ini"), SystemData().vIniKey, ini);
+    LoadSystemIni(MakeAbsolute(ResolvePath("System.ini")), SystemData().vIniKey, ini);
 
     // --draw chooses the rules and the depth itself: nothing is asked.
     const bool drawGiven = !m_opts.draw.empty();

@@ -21,7 +21,9 @@ struct cDisplayDecision {
     int bpp = 32;
     int vsync = 0;
     bool windowed = true;
-    bool sizingBorder = false;  // a resizable window (WindowMode 2 under Direct3D)
+    // WindowMode 2 under Direct3D asks for a resizable window; the player's
+    // window is resizable in every mode, so this only reports the request.
+    bool sizingBorder = false;
 };
 
 // The depth the window shows when nothing else is asked for. The window

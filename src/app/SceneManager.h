@@ -32,6 +32,8 @@ public:
     // about to run: window events are handled and the frame counted. False
     // when the loop must end (quit, close, the run's last frame).
     virtual bool BeginNestedFrame() { return true; }
+    // The nested loop is over: the frame it stood in goes on.
+    virtual void EndNestedLoop() {}
 };
 
 using SceneFactory = std::function<std::unique_ptr<cScene>(int kind)>;
@@ -52,6 +54,7 @@ public:
     void SwitchScene(int kind);
     void Present();
     bool BeginNestedFrame() { return m_host.BeginNestedFrame(); }
+    void EndNestedLoop() { m_host.EndNestedLoop(); }
 
     // Requests music; the same looping music asked for again is not restarted.
     void RequestBgm(int musicId, bool loop, int slot);

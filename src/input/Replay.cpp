@@ -232,6 +232,7 @@ bool cReplayStore::LoadForPlayback(const std::string& localPath)
         ok = ReadReplayBytes(bytes, *fresh, &common);
     }
     if (!ok) {
+        Report("replay %s refused: %s", localPath.c_str(), LastReadProblem().c_str());
         ReportError("%s", LoadFailureText(cp932).c_str());
         return false;
     }

@@ -54,15 +54,19 @@ void DrawChoices(const std::vector<std::string>& items, int cursor, int centreX,
     if (items.empty()) return;
     DDSURFACEDATA* back = &Display().backBuffer;
     cFont& font = SystemFont(2);
-    int chars = 1;
-    for (const std::string& item : items) chars = std::max(chars, TextChars(item));
-    const int width = chars * 16 + 64;
+    int widest = 16;
+    for (const std::string& item : items) {
+        int w = 0, h = 0;
+        FontMeasure(font, item, w, h);
+        widest = std::max(widest, w);
+    }
+    const int width = widest + 64;
     const int height = static_cast<int>(items.size()) * 32 + 16;
     const int x = centreX - width / 2;
     FontWindow(font, back, x, y, width, height);
     for (size_t i = 0; i < items.size(); ++i) {
         const int rowY = y + 8 + static_cast<int>(i) * 32;
-        if (static_cast<int>(i) == cursor) FontDraw(font, back, x + 8, rowY, GameText("▶"));
+        if (static_cast<int>(i) == cursor) FontDraw(font, back, x + 8, rowY, GameText("→"));
         FontDraw(font, back, x + 40, rowY, items[i]);
     }
 }

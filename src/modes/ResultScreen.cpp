@@ -153,14 +153,15 @@ void cResultScreen::Draw(DDSURFACEDATA* dst) const
         lines.emplace_back(RankKindName(k), RankValueText(k, m_values[static_cast<size_t>(k)]));
         kinds.push_back(k);
     }
-    int labelChars = 0, widest = 0;
+    int labelChars = 0, valueChars = 0, widest = 0;
     for (const auto& [label, value] : lines) {
         labelChars = std::max(labelChars, CharCount(label));
+        valueChars = std::max(valueChars, CharCount(value));
         widest = std::max(widest, CharCount(label) + CharCount(value));
     }
     int bottom = kPanelY;
     if (!lines.empty()) {
-        const int width = (widest + 3) * 16;
+        const int width = std::max(widest + 3, labelChars + valueChars + 3) * 16;
         const int height = static_cast<int>(lines.size()) * 16 + 16;
         FontWindow(font, dst, kPanelX, kPanelY, width, height);
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -168,7 +169,7 @@ void cResultScreen::Draw(DDSURFACEDATA* dst) const
             FontDraw(font, dst, kPanelX + 8, ly, lines[i].first);
             FontDraw(font, dst, kPanelX + 8 + (labelChars + 1) * 16, ly, lines[i].second);
             if (m_places[static_cast<size_t>(kinds[i])] >= 0)
-                FontDraw(font, dst, kPanelX + width - 24, ly, GameText("★"));
+                FontDraw(font, dst, kPanelX + 8 + (labelChars + 1 + valueChars) * 16, ly, GameText("★"));
         }
         bottom = kPanelY + height;
     }

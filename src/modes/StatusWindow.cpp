@@ -130,8 +130,9 @@ void DrawPlayStatus(DDSURFACEDATA& back, const cPlayScene& scene)
     if (!scene.Stage().nStageOpt30) return;
     cStatusValues v;
     const cPlayRecord& rec = PlayRecord();
-    // The total goes up with the stage's score as it is made.
-    v.nTotalScore = int64_t{rec.nTotalScore} + scene.nStageScore;
+    // The total of the stages before (the stage's score joins it when the
+    // stage ends).
+    v.nTotalScore = rec.nTotalScore;
     v.nStageScore = scene.nStageScore;
     if (!scene.world.heroes.empty() && scene.world.heroes.front()) {
         const cHero& h = *scene.world.heroes.front();

@@ -137,7 +137,7 @@ void cStoryMenuScene::Save()
         if (answer == 1) Sounds().PlaySe(SE_CONFIRM);
         if (answer != -2) m_subState = 0;
         Draw();
-        if (m_subState == 1) DrawChoices({MenuText(12, "セーブする"), MenuText(13, "やっぱりやめる")}, m_question, 320, 320);
+        if (m_subState == 1) DrawChoices({MenuText(12, "セーブする"), MenuText(13, "やっぱりやめる")}, m_question, 320, 160);
         return;
     }
     cInputDevice& dev = Input().Device(0);
@@ -242,7 +242,7 @@ void cStoryMenuScene::DrawSlots()
     cTitleSlots& slots = TitleSlots();
     cFont& font = SystemFont(1);
     DDSURFACEDATA* back = &Display().backBuffer;
-    const int x = 160, y = 140, width = 320, row = 16;
+    const int x = 140, y = 256, width = 360, row = 16;
     FontWindow(font, back, x, y, width, kSlotRows * row + 8);
     const int count = slots.Count();
     for (int r = 0; r < kSlotRows && m_slotScroll + r < count; ++r) {

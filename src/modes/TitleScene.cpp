@@ -17,6 +17,7 @@
 #include "platform/TextCodec.h"
 #include "modes/TitleSlots.h"
 #include "modes/ChallengeScene.h"
+#include "modes/ModeState.h"
 #include "app/SystemIni.h"
 #include "input/Replay.h"
 
@@ -246,6 +247,9 @@ void cTitleScene::Confirm(int item)
         return;
     }
     if (c.playKind >= 0) m_manager.nPlayKind = c.playKind;
+    // Any other mode may put another game into the play record: the
+    // challenge is read from its save again when it is chosen next.
+    if (c.playKind >= 0 && !c.startChallenge) ModeState().nRecordKind = -1;
     if (c.startChallenge) StartChallengeGame();
     if (c.takePlayKind) {
         const cSystemData& sys = SystemData();

@@ -78,6 +78,16 @@ void cWorldMapScene::Init()
     m_facing = IconFacing(rec) != 0 ? 1 : 0;
     cModeState& modes = ModeState();
     const bool fromPlay = m_manager.nPrevScene == SCENE_PLAY;
+    // A save that puts the icon where it cannot stand (an old or damaged
+    // one, or a map changed since) would hold it there for good: it starts
+    // again from the map's start cell.
+    const cWorldMap& map = WorldMap();
+    if (!CanStandOn(map, rec.nMapX, rec.nMapY, rec) && CanStandOn(map, map.nStartX, map.nStartY, rec)) {
+        Report("the world map icon cannot stand on cell (%d, %d): it starts at (%d, %d)", rec.nMapX, rec.nMapY,
+               map.nStartX, map.nStartY);
+        rec.nMapX = map.nStartX;
+        rec.nMapY = map.nStartY;
+    }
     Arrive(rec.nMapX, rec.nMapY);
     // A stage given up and not cleared: the icon goes back where it came
     // from, before the story is saved, so the save does not start the

@@ -280,6 +280,11 @@ public:
     bool OnScreen() const override { return bOnScreen != 0; }
     cBox Box() const override;
     void PrepareMove(cCmdState& cs) override;
+    // The animation a flow started ends with the flow.
+    void RemoveAnimations(int32_t flowKey) override
+    {
+        if (look.nCmdAnime >= 0 && look.nCmdAnimeKey == flowKey) look.nCmdAnime = look.nCmdBound = -1;
+    }
     void BeginFlowFrame() override
     {
         ResetBaseSpeeds();

@@ -56,6 +56,14 @@ struct cLook {
     int32_t nPattern = 0;        // the pattern of this frame
     int32_t nAction = ACT_STAND;
     int32_t nRequestAnime = -1;  // an animation a command asked for, -1 none
+    // An animation of the database's list that アニメの実行 plays over the
+    // action's animation for its length (its frames up to the first control
+    // frame), or until the flow that started it is restarted or removed.
+    int32_t nCmdAnime = -1;     // -1 none
+    int32_t nCmdAnimeKey = -1;  // the starting flow's key (-1 outside a flow)
+    int32_t nCmdBound = -1;     // the animation cmdAnim was started on
+    int32_t nCmdLeft = 0;       // frames it still shows
+    cAnimPlayer cmdAnim;
 
     // Presentation.
     int32_t bHidden = 0;      // hidden by a command: only its effects draw

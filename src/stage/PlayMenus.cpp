@@ -184,6 +184,7 @@ void cPlayScene::EnterClear()
 void cPlayScene::StageClear()
 {
     cInputDevice& dev = MenuInput();
+    present.StepScreenEffect();
     DrawStage();
     const cEdStage& stage = CurrentStage();
     if (stage.bClearCaption) DrawClearCaption(draw.Pictures().word, m_clearCounter);
@@ -199,7 +200,7 @@ void cPlayScene::StageClear()
         GoToState(PS_FADE_OUT);
         return;
     }
-    if (!Process().bHeadless) m_result->Draw(&Display().backBuffer);
+    if (ComposesFrame()) m_result->Draw(&Display().backBuffer);
     if (m_result->Plain() && SystemData().bPauseAllowed && Input().Backend().KeyDown(0x20)) OpenPause();
 }
 

@@ -16,6 +16,8 @@ namespace {
 constexpr int kSeMessageClosed = 12;
 constexpr int kSeWaitClosed = 1;
 constexpr uint16_t kConfirmButton = 1;
+// Frames a key wait lasts in replay playback unless the viewer closes it.
+constexpr int32_t kReplayKeyWait = 60;
 
 }  // namespace
 
@@ -27,15 +29,26 @@ void cPlayScene::WaitLoop()
     const cInputDevice saved = Input().Device(0);
     uint16_t before = saved.wButton;
     const cPresentScene scene = PresentScene();
+    int32_t replayWait = 0;
     while (!bQuit && m_manager.BeginNestedFrame()) {
         m_manager.WaitFrame();
         m_manager.PollInput();
         const uint16_t now = Input().Device(0).wButton;
+        // The replay-saving keys work in a wait too; the chooser takes the frame.
+        if (ReplaySaveKeys()) {
+            before = now;
+            m_manager.Present();
+            continue;
+        }
         bool over = false;
         if (w.nKeyLock > 0) {
             --w.nKeyLock;
         } else if (w.bWaitKey) {
-            if ((now & kConfirmButton) && !(before & kConfirmButton)) {
+            // A replay never waits for a viewer: its key waits also end by
+            // themselves (the recording holds no key for them, and the
+            // game stands still while they last).
+            const bool replayGoesOn = Replaying() && ++replayWait >= kReplayKeyWait;
+            if (((now & kConfirmButton) && !(before & kConfirmButton)) || replayGoesOn) {
                 PlaySound(w.nKind == WAIT_MESSAGE ? kSeMessageClosed : kSeWaitClosed);
                 bKeyClosed = 1;
                 m_waitRelease = true;
@@ -51,6 +64,7 @@ void cPlayScene::WaitLoop()
         m_manager.Present();
     }
     Input().Device(0) = saved;
+    m_manager.EndNestedLoop();
 }
 
 cPresentScene cPlayScene::PresentScene() const

@@ -144,12 +144,19 @@ int ExecAnimSet(cBehaviour&, cFlowChara& fc, cCmdState& cs)
     return 0;
 }
 
-int ExecAnim(cBehaviour&, cFlowChara& fc, cCmdState& cs)
+int ExecAnim(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
 {
     cCharaBase* c = StageChara(fc);
     if (!c) return 0;
-    // The character shows that animation of its set until it ends.
-    c->look.nRequestAnime = std::max(cs.pCmd->Param(0), 0);
+    // The animation plays over the character's own until it ends, or until
+    // the flow that started it ends; the logic pass starts it.
+    const cFlowState* flow = b.Context().pFlow;
+    const int32_t anime = std::max(cs.pCmd->Param(0), 0);
+    c->look.nCmdAnimeKey = flow ? flow->nFlowKey : -1;
+    // The animation already playing goes on.
+    if (c->look.nCmdAnime == anime) return 0;
+    c->look.nCmdAnime = anime;
+    c->look.nCmdBound = -1;
     return 0;
 }
 

@@ -99,6 +99,12 @@ void cPresentation::Step(const cPresentScene& scene, bool advancing)
     if (advancing && screenEffect.Running() && screenEffect.Advance()) screenEffect.Stop();
 }
 
+void cPresentation::StepScreenEffect()
+{
+    m_screenShown = screenEffect;
+    if (screenEffect.Running() && screenEffect.Advance()) screenEffect.Stop();
+}
+
 void cPresentation::StepMessage(cMessage& m, const cPresentScene& scene, bool advancing)
 {
     if (m.nDisplay == SHOW_FOR_TIME && (advancing || m.bStop) && --m.nTime < 0) {

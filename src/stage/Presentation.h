@@ -78,6 +78,9 @@ public:
     void RemovePicture(int32_t serial);
     // Starts a screen effect (number 0 switches it off at once).
     void StartScreenEffect(int32_t number, const cDbEffectKind* e, int32_t mode, bool repeat);
+    // One frame of the screen effect alone (the stage's result, where
+    // nothing else moves but an effect the clear started plays on).
+    void StepScreenEffect();
 
 private:
     void StepMessage(cMessage& m, const cPresentScene& scene, bool advancing);

@@ -198,6 +198,36 @@ void cStageDraw::StepBlocks(cStageWorld& world)
     }
 }
 
+void cStageDraw::StepCommandAnime(cLook& l) const
+{
+    if (l.nCmdAnime < 0) return;
+    if (l.nCmdBound != l.nCmdAnime) {
+        const auto& list = m_setup.db->vAnime;
+        l.cmdAnim.SetList(std::span<const cDbAnime>(list.data(), list.size()));
+        l.nCmdBound = l.nCmdAnime;
+        if (!l.cmdAnim.SetAnime(l.nCmdAnime, true)) {
+            l.nCmdAnime = l.nCmdBound = -1;
+            return;
+        }
+        // Its length: the frames before its first control frame.
+        int64_t length = 0;
+        for (const cDbAnimeFrame& f : list[size_t(l.nCmdAnime)].vFrame) {
+            if (f.nPattern < 0) break;
+            length += std::max(f.nTime, 1);
+        }
+        l.nCmdLeft = static_cast<int32_t>(std::clamp<int64_t>(length, 1, INT32_MAX));
+        l.nPattern = l.cmdAnim.Pattern();
+        return;
+    }
+    if (--l.nCmdLeft <= 0) {
+        l.nCmdAnime = l.nCmdBound = -1;
+        return;
+    }
+    const int32_t p = l.cmdAnim.Step();
+    if (p == ANIME_END) l.nCmdAnime = l.nCmdBound = -1;
+    else l.nPattern = p;
+}
+
 void cStageDraw::StepGauge(cGauge& g, int32_t value, int32_t max)
 {
     if (g.nShow > 0) --g.nShow;
@@ -310,6 +340,7 @@ void cStageDraw::StepLook(cCharaBase& c, cStageWorld& world)
             l.anim.ChangeAnime(ActionAnime(c), true);
             l.nPattern = l.anim.Pattern();
         }
+        StepCommandAnime(l);
     }
 
     // What the effect shows this frame, then the frame is counted.

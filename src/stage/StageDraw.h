@@ -219,6 +219,8 @@ private:
     void BindAnimeSet(cLook& l) const;
     void StepLook(cCharaBase& c, cStageWorld& world);
     static void StepGauge(cGauge& g, int32_t value, int32_t max);
+    // The animation アニメの実行 plays over the action's own.
+    void StepCommandAnime(cLook& l) const;
     void StepBlocks(cStageWorld& world);
     void StepBackgrounds();
     // The animation of the character's action (standing, moving, flying,

@@ -1,6 +1,7 @@
 // The shipped demo game, copied into a scratch folder and started headless.
 #include "TestGameData.h"
 #include "behaviour/FakeStage.h"
+#include "gfx/Bitmap.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,29 @@ TEST_F(DemoGame, TheStateFileShowsWhatAHeadlessRunDid)
     EXPECT_EQ(left, (std::vector<int>{3, 2, 4})) << "the door (8) and the shot walker (2 at the pond) are gone";
     EXPECT_TRUE(j["shots"].is_array());
     EXPECT_TRUE(j["items"].is_array());
+}
+
+TEST_F(DemoGame, AHeadlessScreenshotShowsTheStageWithItsStatusBarAndTheSignpostsMessage)
+{
+    // Frame 260 of the meadow: the signpost's picture and message stand
+    // over the stage while the message waits for the key.
+    const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/c01-1.input";
+    const fs::path shot = runtime / "shot.bmp";
+    for (const char* mode : {"d3d32", "dd8"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run(std::string("--frames 260 --seed 1 --draw ") + mode + " --input '" + input + "' --screenshot '" +
+                      shot.string() + "' '" + (game / "data/stg4/c01-1") + ".stg4_840'"),
+                  0);
+        cBitmap bm;
+        std::string error;
+        ASSERT_TRUE(LoadBmpFile(shot.string(), bm, error)) << error;
+        ASSERT_EQ(bm.width, 640);
+        auto at = [&](int x, int y) { return bm.rgb[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF; };
+        const uint32_t sky = at(600, 300);
+        EXPECT_NE(at(5, 5), sky) << "the status bar";
+        EXPECT_NE(at(320, 120), sky) << "the picture";
+        EXPECT_NE(at(204, 371), sky) << "the message window";
+    }
 }
 
 TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)

@@ -47,7 +47,7 @@ TEST_F(DemoReplay, EveryShippedReplayPlaysToClearedWithItsHash)
         const char* stage;
         const char* line;
     } cases[] = {
-        {"c01-1", "cleared score 700 time 2565 hash 385de2e6171059a8\n"},
+        {"c01-1", "cleared score 700 time 2565 hash 269bd41dd5cff594\n"},
         {"c02-1", "cleared score 2700 time 4178 hash d48e6397d5c30c96\n"},
         {"c03-1", "cleared score 1500 time 1998 hash c29b65d9bdb0811e\n"},
     };
@@ -95,17 +95,19 @@ TEST_F(DemoReplay, AReplayThatCannotBeReadIsRefusedWithItsName)
         const char* name;
         const char* reason;
     } cases[] = {
-        {"bad.rpl4_840", "(direction values: count -"},
-        {"none.rpl4_840", "(missing or unreadable)"},
+        {"bad.rpl4_840", "refused: direction values: count -"},
+        {"none.rpl4_840", "refused: missing or unreadable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Run("--replay '" + (game / c.name) + "'"), 1);
         EXPECT_EQ(out, "");
         const std::string report = ReportText();
-        EXPECT_NE(report.find(std::string(c.name) + " の読み込みに失敗しました！\n" + c.reason), std::string::npos)
-            << report;
+        EXPECT_NE(report.find(std::string(c.name) + " " + c.reason), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string(c.name) + " の読み込みに失敗しました！"), std::string::npos) << report;
     }
+    EXPECT_EQ(Run("--replay '" + shipped + "' '" + (game / "data/stg4/c01-1.stg4_840") + "'"), 2)
+        << "a replay brings its own stage: a stage file with it is a usage error";
 }
 
 // The pixels of a 640x480 24-bit bottom-up BMP screenshot.
@@ -141,6 +143,21 @@ TEST_F(DemoReplay, ShowFpsInSystemIniDrawsTheFrameRateDisplay)
     EXPECT_TRUE(DiffersIn(none, shot("ShowFps=2\r\nExit\r\n"), 549, 469)) << "plain text";
     EXPECT_EQ(shot("ShowFps=1\r\n"), none) << "a file without Exit gives the project's setting (off)";
     EXPECT_NE(ReportText().find("System.ini の読み込みに失敗しました！"), std::string::npos);
+}
+
+TEST_F(DemoReplay, FreeStageInSystemIniIsPlayedAtOnceUnlessTheCommandLineNamesOne)
+{
+    test::WriteText(game.Path() / "System.ini", "FreeStage=data\\stg4\\c03-1.stg4_840\r\nExit\r\n");
+    const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/c03-1.input";
+    ASSERT_EQ(Run("--frames 3600 --seed 1 --input '" + input + "'"), 0);
+    std::string report = ReportText();
+    EXPECT_NE(report.find("test play: " + (game / "data/stg4/c03-1.stg4_840")), std::string::npos) << report;
+    EXPECT_NE(report.find("Stage clear: score 1500"), std::string::npos) << report;
+
+    ASSERT_EQ(Run("--frames 10 '" + (game / "data/stg4/c01-1.stg4_840") + "'"), 0);
+    report = ReportText();
+    EXPECT_NE(report.find("test play: " + (game / "data/stg4/c01-1.stg4_840")), std::string::npos) << report;
+    EXPECT_EQ(report.find("c03-1"), std::string::npos) << report;
 }
 
 }  // namespace

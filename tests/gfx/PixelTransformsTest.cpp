@@ -46,7 +46,7 @@ TEST_P(PixelTransforms, TheLensMagnifiesTheCentreAndMeetsThePictureAtItsEdge)
     DDLensBlt(Back(), 100, 100, 10, 5, &pic, 32, 16, 1);
     EXPECT_EQ(At5(100, 100), Pal5(16 + 32));
     EXPECT_EQ(At5(104, 100), Pal5(16 + 34));
-    EXPECT_EQ(At5(96, 100), Pal5(16 + 30));
+    EXPECT_EQ(At5(96, 100), Pal5(16 + 31)) << "-1.95 + 0.5 truncates to -1";
     EXPECT_EQ(At5(111, 100), Pal5(kBack)) << "outside the circle";
 
     Start(GetParam());

@@ -114,7 +114,7 @@ TEST_F(Transforms, ASplitOf480RowsInStripsOf69DrawsSixStripsAndLeavesTheLast66Ro
     EXPECT_EQ(ScreenAt(10, 479), PalRgb(kBack));
 }
 
-TEST_F(Transforms, AWaveWithoutAmplitudeOrSizeAndACircleOfRadiusOneChangeNothingOrDrawPlainly)
+TEST_F(Transforms, AWaveWithoutAmplitudeOrSizeACircleOfRadiusOneAndATurnOfOneDotChangeNothingOrDrawPlainly)
 {
     DDWaveBlt(Back(), 100, 100, 64, 32, 3, 0.0, 45, 1, &pic, 0, 0, 1, false);
     for (int y : {100, 110, 131}) EXPECT_EQ(ScreenAt(100 + 7, y), PalRgb(16 + 7)) << "amplitude 0: row " << y;
@@ -124,6 +124,8 @@ TEST_F(Transforms, AWaveWithoutAmplitudeOrSizeAndACircleOfRadiusOneChangeNothing
     DDWaveBlt(Back(), 100, 100, 0, 32, 3, 4.0, 0, 1, &pic, 0, 0, 1, true);
     // Every half width of a circle of radius 1 comes out as 0.
     DDCircleBlt(Back(), 120, 110, 32, 16, 1, 1, &pic, 32, 16, 1);
+    // A picture 1 dot wide has no half to turn about.
+    DDTurnBlt(Back(), 100, 100, 1, 32, &pic, 0, 0, &other, 0, 0, 1, 32, 1, 3, false);
     for (int x = 96; x < 168; ++x)
         for (int y = 96; y < 136; ++y) ASSERT_EQ(ScreenAt(x, y), PalRgb(kBack)) << x << ", " << y;
 }

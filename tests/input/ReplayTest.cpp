@@ -224,7 +224,7 @@ TEST_F(ReplayFileTest, AStageFileReaderReadsTheReplaysStageAndIgnoresTheRest)
     EXPECT_EQ(read.FindHero(), 0);
 }
 
-TEST_F(ReplayFileTest, EndMarkerOfAReplayIsCheckedWhereItsStageEnds)
+TEST_F(ReplayFileTest, AReplayOpensAsAStageWithItsEndMarkerCheckedWhereTheStageEnds)
 {
     // The file ends with the start state, whose last word is no end marker.
     test::TempDir dir;
@@ -232,6 +232,11 @@ TEST_F(ReplayFileTest, EndMarkerOfAReplayIsCheckedWhereItsStageEnds)
     std::vector<uint8_t> bytes = WriteReplayBytes(StageRecord(), rec, snapshot);
     test::WriteBytes(path, bytes);
     EXPECT_TRUE(CheckStageEndMarker(path));
+    // Free play opens it as a stage.
+    CurrentStage() = cEdStage{};
+    ASSERT_TRUE(LoadStage(path, false));
+    EXPECT_EQ(CurrentStage().nWidth, 31);
+    CurrentStage() = cEdStage{};
 
     // The marker closes the stage record: damaging it damages the stage.
     const size_t marker = WriteRecordBytes(stage).size() - 4;

@@ -60,6 +60,24 @@ TEST_F(ChallengeScene, ConfirmStartsTheStageWithTheChallengesLives)
     EXPECT_EQ(mgr.bChallengeSeq, 1);
 }
 
+TEST_F(ChallengeScene, TheThirdButtonShowsTheRankingOnlyWhenTheChallengeRecordsOne)
+{
+    ASSERT_NE(List(), nullptr);
+    Press(0, 4);
+    EXPECT_TRUE(List()->RankingShown());
+    const int kind = List()->RankKind();
+    Press(0, 8);
+    EXPECT_NE(List()->RankKind(), kind) << "the fourth button switches the kind";
+    Press(0, 4);
+    EXPECT_FALSE(List()->RankingShown());
+
+    mgr.DestroyAllScenes();
+    SystemData().vPlayKind[PLAYKIND_CHALLENGE].bRanking = 0;
+    ASSERT_NE(List(), nullptr);
+    Press(0, 4);
+    EXPECT_FALSE(List()->RankingShown());
+}
+
 TEST_F(ChallengeScene, AMissingStageFileIsShownAndTheListStays)
 {
     ASSERT_NE(List(), nullptr);

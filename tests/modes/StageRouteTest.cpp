@@ -6,6 +6,8 @@
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
 #include "modes/ModeRecords.h"
+#include "modes/ResultScreen.h"
+#include "data/Ranking.h"
 
 #include <filesystem>
 
@@ -152,6 +154,59 @@ TEST_F(StageRoute, TheBestScoreOfAStoryStageIsKeptUnderItsMapEntry)
     PlayToTheEnd("");
     EXPECT_EQ(StoryBestScore(PlayRecord(), "004_a"), 250);
     EXPECT_EQ(PlayRecord().nBestSum, 250);
+}
+
+// F3 on the result screen of a free play: the name entry over the stage,
+// the registration into the stage's ranking file, the ranking display; a
+// second F3 registers nothing more.
+TEST_F(StageRoute, F3RegistersTheResultOnceUnderTheNameEntered)
+{
+    struct F3Key : InputBackend {
+        bool down = false;
+        bool KeyDown(int vk) const override { return down && vk == 0x72; }
+        bool ReadJoystick(int, bool, JoyState&) override { return false; }
+    };
+    auto keys = std::make_unique<F3Key>();
+    F3Key* f3 = keys.get();
+    Input().SetBackend(std::move(keys));
+    fs::create_directories(game.Path() / "user_data" / "free");
+    cEdStage keeps = test::MinimalStage();
+    keeps.vRankKeep.assign(5, 1);
+    WriteStage("r", keeps);
+    ASSERT_TRUE(LoadModeStage("data\\stg4\\r.stg4_840"));
+    mgr.nGameMode = MODE_FREE;
+    mgr.nPlayKind = PLAY_FREE;
+    mgr.nScene = SCENE_PLAY;
+    PlayRecord().strRankName = "aaa";
+    for (int i = 0; i < 40 && !(ActivePlayScene() && ActivePlayScene()->nState == PS_PLAY); ++i) Frame();
+    cPlayScene* play = ActivePlayScene();
+    ASSERT_NE(play, nullptr);
+    play->nStageScore = 40;
+    play->RequestStageEnd(0, "");
+    Frame();
+    ASSERT_EQ(play->nState, PS_CLEAR);
+    EXPECT_TRUE(play->bNewRanking);
+    EXPECT_EQ(play->vRankPlace[0], 0);
+    f3->down = true;
+    Frame();
+    f3->down = false;
+    ASSERT_NE(play->Result().NameEntry(), nullptr);
+    Press(kDirDown, 0);  // a -> b
+    for (int i = 0; i < 3; ++i) Press(0, 1);
+    EXPECT_EQ(play->Result().Registration().Current(), cRankRegistration::Phase::Showing);
+    EXPECT_EQ(PlayRecord().strRankName, "baa") << "the name entered is proposed next time";
+    Press(0, 1);  // the ranking display closes
+    EXPECT_EQ(play->nState, PS_CLEAR);
+    f3->down = true;
+    Frame();
+    f3->down = false;
+    EXPECT_EQ(play->Result().NameEntry(), nullptr) << "registered once";
+
+    const cRanking r = LoadRanking(PLAYKIND_FREE, "r");
+    EXPECT_EQ(r.vTable[RANK_SCORE].vEntry[0].strName, "baa");
+    EXPECT_EQ(r.vTable[RANK_SCORE].vEntry[0].nValue, 40);
+    EXPECT_EQ(r.vTable[RANK_SCORE].vEntry[1].bUsed, 0);
+    Input().SetBackend(CreateNullInput());
 }
 
 }  // namespace

@@ -201,6 +201,16 @@ TEST_F(WorldMapScene, AStageGivenUpSendsTheIconBackWhereItCameFrom)
     EXPECT_EQ(Map()->IconX(), 2);
 }
 
+TEST_F(WorldMapScene, AnIconSavedWhereItCannotStandStartsAgainFromTheStartCell)
+{
+    PlayRecord().nMapX = 5;
+    PlayRecord().nMapY = 0;  // water all around
+    ASSERT_NE(OpenMap(), nullptr);
+    EXPECT_EQ(Map()->IconX(), 0);
+    EXPECT_EQ(Map()->IconY(), 1);
+    EXPECT_NE(ReportText().find("cannot stand on cell (5, 0)"), std::string::npos);
+}
+
 TEST_F(WorldMapScene, AStageThatNeedsAnotherOpensOnceThatOneIsCleared)
 {
     WorldMap().vSpot[1].vEntry[0].nNeedStage = 1;

@@ -241,6 +241,37 @@ TEST_F(PresentPlay, ScreenEffectsRunWithThePlayAndStandStillInThePause)
     EXPECT_FALSE(scene->present.screenEffect.Running());
 }
 
+TEST_F(PresentPlay, AnAnimationOfTheListPlaysOverTheCharactersOwnForItsLength)
+{
+    auto frame = [](int32_t pattern, int32_t time) {
+        cDbAnimeFrame f;
+        f.nPattern = pattern;
+        f.nTime = time;
+        return f;
+    };
+    Database().vAnime.assign(3, cDbAnime{});
+    Database().vAnime[1].vFrame = {frame(3, 5), frame(-1, 1)};               // holds its last picture
+    Database().vAnime[2].vFrame = {frame(2, 2), frame(4, 2), frame(-2, 1)};  // loops
+    struct Case {
+        int anime;
+        std::vector<int> patterns;  // from the frame of the command on
+    };
+    const Case cases[] = {
+        {1, {3, 3, 3, 3, 3, 0, 0}},
+        {2, {2, 2, 4, 4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto scene = Start(Floor({Cmd(CmdKind::Anim, {c.anime})}));
+        Press(*scene);
+        std::vector<int> seen;
+        for (size_t f = 0; f < c.patterns.size(); ++f) {
+            if (f > 0) scene->Frame();
+            seen.push_back(scene->world.Hero()->look.nPattern);
+        }
+        EXPECT_EQ(seen, c.patterns) << c.anime;
+    }
+}
+
 TEST_F(PresentPlay, GraphicChangeKeepsTheImageNumberInRange)
 {
     struct Case {

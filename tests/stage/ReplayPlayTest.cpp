@@ -1,12 +1,14 @@
 // The determinism harness of replays: an attempt played through the real
-// play scene with random draws (shots with spread), changing keys, a pause
-// and a retry; F2 saves it through the save chooser, and playing the file
+// play scene with random draws (shots with spread), changing keys, a
+// message that waits for the key, a pause and a retry; F2 saves it through the save chooser, and playing the file
 // back gives the same state hash in every frame and the same generator
 // state at its end. Also: how a replay ends (its input runs out, the hero
 // dies), and the saving keys refusing a recording too short.
 #include "TestUtil.h"
 #include "app/Process.h"
+#include "app/Report.h"
 #include "app/SceneManager.h"
+#include "audio/SoundTable.h"
 #include "behaviour/ParamBlocks.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
@@ -27,8 +29,8 @@ namespace fs = std::filesystem;
 using test::SmallStage;
 using test::SolidBlock;
 
-constexpr uint16_t kButton1 = 1, kButton2 = 2;
-constexpr int kVkSpace = 0x20, kVkReturn = 0x0D, kVkF1 = 0x70, kVkF2 = 0x71;
+constexpr uint16_t kButton1 = 1, kButton2 = 2, kButton4 = 8;
+constexpr int kVkSpace = 0x20, kVkReturn = 0x0D, kVkDelete = 0x2E, kVkF1 = 0x70, kVkF2 = 0x71;
 
 struct FakeKeys final : InputBackend {
     std::set<int> down;
@@ -55,17 +57,29 @@ cFlowCmd SpreadShot(int group)
     return cmd;
 }
 
-// A flow that starts while button 2 is held (a key condition).
-cFlow OnButton2(cFlowCmd cmd)
+// A flow that starts while a button is held (a key condition; buttons
+// 1..8 are keys 11..18).
+cFlow OnButton(int button, cFlowCmd cmd)
 {
     cFlow f;
     cKeyCond k;
     k.bAnyHold = 1;
     k.vKey.assign(19, 0);
-    k.vKey[12] = 1;
+    k.vKey[static_cast<size_t>(10 + button)] = 1;
     f.vKeyCond.push_back(k);
     f.vCmd.push_back(std::move(cmd));
     return f;
+}
+
+// A message that stops the game until the confirm key.
+cFlowCmd KeyWaitMessage()
+{
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(CmdKind::Message);
+    cmd.strText = "hello";
+    cmd.vParam.assign(18, 0);  // 6: shown until the key
+    cmd.vParam[8] = 1;         // the game stands still
+    return cmd;
 }
 
 // A floor, the hero who fires spread shots on button 2, and a watcher
@@ -86,7 +100,8 @@ cEdStage Field(uint8_t floorHit = 1)
     hero.nDir = 1;
     hero.nMaxHP = 3;
     hero.nCarryItemNo = -1;
-    hero.vFlow.push_back(OnButton2(SpreadShot(0)));
+    hero.vFlow.push_back(OnButton(2, SpreadShot(0)));
+    hero.vFlow.push_back(OnButton(4, KeyWaitMessage()));
     s.vPutChara.push_back(hero);
     cEdChara watcher;
     watcher.nImageNo = 2;
@@ -107,11 +122,20 @@ cEdStage Field(uint8_t floorHit = 1)
     return s;
 }
 
+// The frame driver's polls inside a wait: a hook stands in for the devices.
+struct PollHost : FrameHost {
+    std::function<void()> poll;
+    void PollInput() override
+    {
+        if (poll) poll();
+    }
+};
+
 struct ReplayPlay : ::testing::Test {
     test::TempDir dir;
     std::unique_ptr<test::ScopedCwd> cwd;
     VirtualClock clock;
-    FrameHost host;
+    PollHost host;
     cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
     FakeKeys* keys = nullptr;
     std::vector<uint64_t> hashes;  // of the frames that ran the stage
@@ -133,6 +157,8 @@ struct ReplayPlay : ::testing::Test {
         PlayRecord() = cPlayRecord{};
         PlayRecord().nLives = 3;
         Replays() = cReplayStore{};
+        Sounds().Build({});
+        TakeCloseRequest();
         manager.nPrevScene = SCENE_TITLE;
         manager.nPlayKind = PLAY_FREE;
         manager.nFadeSteps = 90;
@@ -176,10 +202,21 @@ TEST_F(ReplayPlay, AnAttemptSavedWithF2PlaysBackToTheSameHashesAndGeneratorState
 {
     CurrentStage() = Field();
     auto scene = Start();
-    // Attempt 1: walking both ways, shooting, a pause in the middle.
+    // Inside the message's wait the player presses the confirm key on the
+    // 15th frame (after the 10 frames the key is ignored).
+    int waitFrames = 0;
+    host.poll = [&] { Input().Device(0).SetWords(0, ++waitFrames == 15 ? kButton1 : 0); };
+    // Attempt 1: walking both ways, shooting, a message that waits for the
+    // key, a pause in the middle.
     for (int f = 0; f < 260; ++f) {
         const uint16_t dir = (f / 37) % 2 ? kDirLeft : kDirRight;
-        const uint16_t buttons = (f % 20 < 3 ? kButton2 : 0) | (f % 50 == 10 ? kButton1 : 0);
+        const uint16_t buttons = (f % 20 < 3 ? kButton2 : 0) | (f % 50 == 10 ? kButton1 : 0) | (f == 150 ? kButton4 : 0);
+        if (f == 150) {
+            Frame(*scene, dir, buttons);
+            EXPECT_EQ(waitFrames, 15) << "the message held the game until the key";
+            EXPECT_EQ(scene->bKeyClosed, 1);
+            continue;
+        }
         if (f == 100) {
             Frame(*scene, dir, buttons, {kVkSpace});
             ASSERT_EQ(scene->nState, PS_PAUSE);
@@ -218,6 +255,12 @@ TEST_F(ReplayPlay, AnAttemptSavedWithF2PlaysBackToTheSameHashesAndGeneratorState
     // Played back with another seed at hand: the replay brings its own.
     Process().nFixedSeed = 12345;
     CurrentStage() = cEdStage{};
+    // Nobody presses a key now: the replay's key wait ends by itself.
+    waitFrames = 0;
+    host.poll = [&] {
+        ++waitFrames;
+        Input().Device(0).SetWords(0, 0);
+    };
     ASSERT_TRUE(Replays().LoadForPlayback(saved[0].string()));
     manager.nPlayKind = PLAY_REPLAY;
     int outcome = -1;
@@ -233,6 +276,7 @@ TEST_F(ReplayPlay, AnAttemptSavedWithF2PlaysBackToTheSameHashesAndGeneratorState
     EXPECT_EQ(outcome, REPLAY_ENDED);
     EXPECT_EQ(hashes, attempt1);
     EXPECT_EQ(generatorAtReplayEnd, generatorAtEnd);
+    EXPECT_GE(waitFrames, 60) << "the message showed for a second";
 
     // Without the hook (a replay watched from the title) it starts again.
     ReplayEndHook() = nullptr;
@@ -243,6 +287,7 @@ TEST_F(ReplayPlay, AnAttemptSavedWithF2PlaysBackToTheSameHashesAndGeneratorState
     replay->Frame();
     EXPECT_EQ(replay->nPlayFrames, 0);
     EXPECT_EQ(hashes, attempt1);
+    EXPECT_FALSE(TakeCloseRequest()) << "no index error on the way";
 }
 
 TEST_F(ReplayPlay, AReplayInWhichTheHeroDiesEndsAsFailed)
@@ -269,6 +314,31 @@ TEST_F(ReplayPlay, AReplayInWhichTheHeroDiesEndsAsFailed)
     for (int f = 0; f < 600 && outcome < 0; ++f) replay->Frame();
     EXPECT_EQ(outcome, REPLAY_FAILED);
     EXPECT_EQ(framesPlayed, frames) << "it ends on the frame the recorded attempt ended";
+}
+
+TEST_F(ReplayPlay, AReplayThatCannotBeWrittenLeavesThePlayerInTheChooser)
+{
+    // The replay folder is a file: nothing can be written into it.
+    fs::remove_all(dir.Path() / "user_data" / "rpl4");
+    test::WriteText(dir.Path() / "user_data" / "rpl4", "in the way");
+    std::vector<std::string> boxes;
+    SetErrorBoxHandler([&](const std::string& t) { boxes.push_back(t); });
+    CurrentStage() = Field();
+    auto scene = Start();
+    for (int f = 0; f < 20; ++f) Frame(*scene, f < 10 ? kDirRight : kDirLeft, 0);
+    const size_t before = hashes.size();
+    Frame(*scene, 0, 0, {kVkF1});
+    Frame(*scene, 0, 0);
+    Frame(*scene, 0, 0, {kVkReturn});
+    EXPECT_EQ(boxes.size(), 1u) << "the failure is shown";
+    EXPECT_FALSE(TakeCloseRequest()) << "the game goes on";
+    Frame(*scene, 0, 0);
+    EXPECT_EQ(hashes.size(), before) << "still in the chooser";
+    Frame(*scene, 0, 0, {kVkDelete});
+    Frame(*scene, 0, 0);
+    EXPECT_EQ(hashes.size(), before + 1) << "cancelled: play goes on";
+    EXPECT_EQ(scene->nState, PS_PLAY);
+    SetErrorBoxHandler(nullptr);
 }
 
 TEST_F(ReplayPlay, SavingKeysRefuseARecordingTooShortAndGoOnPlaying)
