@@ -89,13 +89,15 @@ public:
     int32_t nDir = 1;     // 1 right, 0 left
     int32_t nClone = 0;   // the clone value it was fired with
     int32_t bOnScreen = 1;
+    // The range judgement reads with the flags above: kept beside them so
+    // that judging a shot touches one cache line of it.
+    cRange rRange;
 
     // Geometry: the box (dots, right = left + width - 1) and the shot range.
     double dLeft = 0, dTop = 0, dRight = 15, dBottom = 15;
     int32_t nWidth = 16, nHeight = 16;
     int32_t nScale = 1;
     cRangeShape shape;  // the range inside the box, at the current scale
-    cRange rRange;
 
     // Movement: the sub-step velocity (base + own), the own velocity, the
     // acceleration vector and its magnitude.

@@ -114,12 +114,12 @@ struct ItemPlay : test::PlaySceneFixture {
     void SetUp() override
     {
         g_rec = {};
-        PlaySceneFixture::SetUp();
+        test::PlaySceneFixture::SetUp();
     }
 
     std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
     {
-        auto scene = PlaySceneFixture::Start(stage);
+        auto scene = test::PlaySceneFixture::Start(stage);
         scene->Behaviour().SetExecutor(CmdKind::Status, {ParamBlock::None, 0, RecordingStatus});
         scene->world.fnSound = [this](int s) { sounds.push_back(s); };
         return scene;

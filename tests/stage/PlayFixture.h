@@ -40,10 +40,12 @@ inline cEdStage ArenaStage()
     return s;
 }
 
-// Headless, seed 5, story play with 3 lives, fades of one frame.
-struct PlaySceneFixture : ::testing::Test {
+// Headless, seed 5, story play with 3 lives, fades of one frame; `Host`
+// stands in for the application's frame host.
+template <class Host>
+struct PlaySceneFixtureWith : ::testing::Test {
     VirtualClock clock;
-    FrameHost host;
+    Host host;
     cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
 
     void SetUp() override
@@ -77,5 +79,7 @@ struct PlaySceneFixture : ::testing::Test {
         return scene;
     }
 };
+
+using PlaySceneFixture = PlaySceneFixtureWith<FrameHost>;
 
 }  // namespace ulv::test

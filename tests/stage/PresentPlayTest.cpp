@@ -9,6 +9,7 @@
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
 #include "stage/PlayScene.h"
+#include "stage/PlayFixture.h"
 #include "stage/StageFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,57 +74,32 @@ cFlow OnButton2(std::vector<cFlowCmd> cmds)
     return f;
 }
 
+// The arena with a hero of the entry's defaults (facing left, 10 HP) whose
+// flow runs `cmds` on button 2.
 cEdStage Floor(std::vector<cFlowCmd> cmds)
 {
-    cEdStage s = SmallStage(20, 15, 1, 0.5);
-    s.vPalBlock.resize(2);
-    s.vPalChara.resize(2);
-    s.vPalItem.resize(2);
-    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
-    cEdChara hero;
-    hero.nOperator = 0;
-    hero.nGroup = 0;
-    hero.nImageNo = 1;
-    hero.nPosX = 3;
-    hero.nPosY = 13;
-    hero.nCarryItemNo = -1;
+    cEdStage s = test::ArenaStage();
+    cEdChara& hero = s.vPutChara[0];
+    hero.nDir = 0;
+    hero.nMaxHP = 10;
     hero.vFlow.push_back(OnButton2(std::move(cmds)));
-    s.vPutChara.push_back(hero);
     return s;
 }
 
-struct PresentPlay : ::testing::Test {
-    VirtualClock clock;
-    WaitHost host;
-    cSceneManager manager{clock, host, [](int) { return std::unique_ptr<cScene>(); }};
-
+struct PresentPlay : test::PlaySceneFixtureWith<WaitHost> {
     void SetUp() override
     {
-        Input().Device(0).SetWords(0, 0);
-        Process().bHeadless = true;
-        Process().bFixedSeed = true;
-        Process().nFixedSeed = 5;
-        SystemData() = cSystemData{};
-        PlayRecord() = cPlayRecord{};
-        PlayRecord().nLives = 3;
+        PlaySceneFixtureWith::SetUp();
         Database() = cDatabase{};
-        manager.nPrevScene = SCENE_TITLE;
-        manager.nPlayKind = PLAY_STORY;
-        manager.nFadeSteps = 90;
     }
     void TearDown() override
     {
-        Input().Device(0).SetWords(0, 0);
-        Process().bFixedSeed = false;
-        CurrentStage() = cEdStage{};
+        PlaySceneFixtureWith::TearDown();
         Database() = cDatabase{};
     }
     std::unique_ptr<cPlayScene> Start(const cEdStage& stage)
     {
-        CurrentStage() = stage;
-        auto scene = std::make_unique<cPlayScene>(manager);
-        for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
-        EXPECT_EQ(scene->nState, PS_PLAY);
+        auto scene = PlaySceneFixtureWith::Start(stage);
         host = WaitHost{};
         return scene;
     }

@@ -326,7 +326,7 @@ struct StatusPlay : test::PlaySceneFixture {
         };
         s.vPutChara.push_back(chara(0, 3, heroCode));
         s.vPutChara.push_back(chara(1, 10, enemyCode));
-        return PlaySceneFixture::Start(s);
+        return test::PlaySceneFixture::Start(s);
     }
 };
 
