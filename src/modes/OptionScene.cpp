@@ -12,6 +12,7 @@
 #include "gfx/GfxSettings.h"
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
+#include "input/MenuCursor.h"
 #include "input/InputSystem.h"
 #include "modes/ModeFlow.h"
 
@@ -125,13 +126,7 @@ void cOptionScene::Choose()
     cInputDevice& dev = Input().Device(0);
     const int count = static_cast<int>(m_items.size());
     if (count == 0) return;  // Init failed and the game is closing
-    if (dev.wDir & kDirUp) {
-        m_cursor = (m_cursor + count - 1) % count;
-        Sounds().PlaySe(SE_CURSOR);
-    } else if (dev.wDir & kDirDown) {
-        m_cursor = (m_cursor + 1) % count;
-        Sounds().PlaySe(SE_CURSOR);
-    }
+    if (WrapCursor(dev.wDir, count, m_cursor)) Sounds().PlaySe(SE_CURSOR);
     if (dev.wButton & kCancel) {
         Sounds().PlaySe(SE_CANCEL);
         m_manager.nNextScene = SCENE_TITLE;

@@ -4,6 +4,7 @@
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/Surfaces.h"
+#include "input/MenuCursor.h"
 #include "input/InputDevice.h"
 #include "input/Replay.h"
 #include "platform/TextCodec.h"
@@ -160,14 +161,7 @@ cReplayChooser::State cReplayChooser::Frame(uint16_t dir, uint16_t buttons, cons
         if (t.anyKey) buttons = 0;
     }
     const int count = Rows();
-    const int before = m_cursor;
-    if (dir & kDirUp) m_cursor = std::max(0, m_cursor - 1);
-    if (dir & kDirDown) m_cursor = std::min(count - 1, m_cursor + 1);
-    if (dir & kDirLeft) m_cursor = std::max(0, m_cursor - kRows);
-    if (dir & kDirRight) m_cursor = std::min(count - 1, m_cursor + kRows);
-    m_cursor = std::max(m_cursor, 0);
-    if (m_cursor != before) Sounds().PlaySe(SE_CURSOR);
-    m_scroll = std::clamp(m_scroll, m_cursor - kRows + 1, m_cursor);
+    if (ListCursor(dir, count, kRows, true, m_cursor, m_scroll)) Sounds().PlaySe(SE_CURSOR);
 
     if (buttons & kConfirm) {
         if (count == 0) Sounds().PlaySe(SE_REFUSED);

@@ -4,6 +4,7 @@
 #include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/Surfaces.h"
+#include "input/MenuCursor.h"
 #include "input/InputDevice.h"
 #include "platform/TextCodec.h"
 
@@ -76,14 +77,7 @@ cStageChooser::State cStageChooser::Frame(uint16_t dir, uint16_t buttons)
 {
     if (m_state != State::Open) return m_state;
     const int count = static_cast<int>(m_entries.size());
-    const int before = m_cursor;
-    if (dir & kDirUp) m_cursor = std::max(0, m_cursor - 1);
-    if (dir & kDirDown) m_cursor = std::min(count - 1, m_cursor + 1);
-    if (dir & kDirLeft) m_cursor = std::max(0, m_cursor - kRows);
-    if (dir & kDirRight) m_cursor = std::min(count - 1, m_cursor + kRows);
-    m_cursor = std::max(m_cursor, 0);
-    if (m_cursor != before) Sounds().PlaySe(SE_CURSOR);
-    m_scroll = std::clamp(m_scroll, m_cursor - kRows + 1, m_cursor);
+    if (ListCursor(dir, count, kRows, true, m_cursor, m_scroll)) Sounds().PlaySe(SE_CURSOR);
 
     if (buttons & kConfirm) {
         if (count == 0) {

@@ -9,6 +9,7 @@
 #include "gfx/Font.h"
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
+#include "input/MenuCursor.h"
 #include "input/InputSystem.h"
 #include "modes/TitleSlots.h"
 
@@ -71,13 +72,7 @@ void cStoryMenuScene::Menu()
     cInputDevice& dev = Input().Device(0);
     const int count = static_cast<int>(m_items.size());
     if (count == 0) return;  // Init failed and the game is closing
-    if (dev.wDir & kDirUp) {
-        m_cursor = (m_cursor + count - 1) % count;
-        Sounds().PlaySe(SE_CURSOR);
-    } else if (dev.wDir & kDirDown) {
-        m_cursor = (m_cursor + 1) % count;
-        Sounds().PlaySe(SE_CURSOR);
-    }
+    if (WrapCursor(dev.wDir, count, m_cursor)) Sounds().PlaySe(SE_CURSOR);
     if (dev.wButton & kConfirm) {
         Sounds().PlaySe(SE_CONFIRM);
         const int item = m_items[static_cast<size_t>(m_cursor)];
@@ -141,14 +136,10 @@ void cStoryMenuScene::Save()
         return;
     }
     cInputDevice& dev = Input().Device(0);
-    if (dev.wDir & kDirUp && m_slotCursor > 0) {
-        --m_slotCursor;
+    // Up wins over down when both are held.
+    const uint16_t upDown = dev.wDir & kDirUp ? kDirUp : dev.wDir & kDirDown;
+    if (ListCursor(upDown, count, kSlotRows, false, m_slotCursor, m_slotScroll))
         Sounds().PlaySe(SE_CURSOR);
-    } else if (dev.wDir & kDirDown && m_slotCursor < count - 1) {
-        ++m_slotCursor;
-        Sounds().PlaySe(SE_CURSOR);
-    }
-    m_slotScroll = std::clamp(m_slotScroll, m_slotCursor - kSlotRows + 1, m_slotCursor);
     if (dev.wButton & kConfirm) {
         Sounds().PlaySe(SE_CONFIRM);
         m_question = 0;

@@ -9,6 +9,7 @@
 #include "gfx/Font.h"
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
+#include "input/MenuCursor.h"
 #include "input/InputSystem.h"
 #include "app/DataFolders.h"
 #include "modes/FreePlay.h"
@@ -219,13 +220,7 @@ void cTitleScene::MainMenu()
     cInputDevice& dev = Input().Device(0);
     int count = static_cast<int>(m_items.size());
     if (count == 0) return;  // Init failed and the game is closing
-    if (dev.wDir & kDirUp) {
-        m_cursor = (m_cursor + count - 1) % count;
-        Sounds().PlaySe(SE_CURSOR);
-    } else if (dev.wDir & kDirDown) {
-        m_cursor = (m_cursor + 1) % count;
-        Sounds().PlaySe(SE_CURSOR);
-    }
+    if (WrapCursor(dev.wDir, count, m_cursor)) Sounds().PlaySe(SE_CURSOR);
     if (dev.wButton & kConfirm) {
         Sounds().PlaySe(SE_CONFIRM);
         Confirm(m_items[size_t(m_cursor)]);
@@ -301,14 +296,10 @@ void cTitleScene::SlotList(bool newStory)
         return;
     }
     cInputDevice& dev = Input().Device(0);
-    if (dev.wDir & kDirUp && m_slotCursor > 0) {
-        --m_slotCursor;
+    // Up wins over down when both are held.
+    const uint16_t upDown = dev.wDir & kDirUp ? kDirUp : dev.wDir & kDirDown;
+    if (ListCursor(upDown, count, kSlotRows, false, m_slotCursor, m_slotScroll))
         Sounds().PlaySe(SE_CURSOR);
-    } else if (dev.wDir & kDirDown && m_slotCursor < count - 1) {
-        ++m_slotCursor;
-        Sounds().PlaySe(SE_CURSOR);
-    }
-    m_slotScroll = std::clamp(m_slotScroll, m_slotCursor - kSlotRows + 1, m_slotCursor);
     if (dev.wButton & kConfirm) {
         bool used = slots.Used(m_slotCursor);
         if (slots.Damaged(m_slotCursor)) {

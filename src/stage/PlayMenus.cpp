@@ -14,6 +14,7 @@
 #include "gfx/Font.h"
 #include "gfx/PixelTransforms.h"
 #include "gfx/Surfaces.h"
+#include "input/MenuCursor.h"
 #include "input/InputSystem.h"
 #include "modes/ResultScreen.h"
 
@@ -44,20 +45,6 @@ cInputDevice& MenuInput()
     return dev;
 }
 
-// Moves a cursor over `count` lines: -1 up, +1 down, wrapping.
-bool MoveCursor(const cInputDevice& dev, int count, int32_t& cursor)
-{
-    if (count <= 0) return false;
-    if (dev.wDir & kDirUp) {
-        cursor = (cursor + count - 1) % count;
-        return true;
-    }
-    if (dev.wDir & kDirDown) {
-        cursor = (cursor + 1) % count;
-        return true;
-    }
-    return false;
-}
 
 // The clear caption fading in as its counter runs to 96: under Direct3D
 // with the counter's share of full opacity; DirectDraw blends only half
@@ -132,7 +119,7 @@ void cPlayScene::PauseMenu()
     std::vector<std::string> lines;
     for (const cPauseEntry& e : vPauseEntry)
         if (e.bEnabled) lines.push_back(e.strText);
-    if (MoveCursor(dev, static_cast<int>(lines.size()), m_cursor)) PlaySound(SE_CURSOR);
+    if (WrapCursor(dev.wDir, static_cast<int>(lines.size()), m_cursor)) PlaySound(SE_CURSOR);
     DrawStage();
     DrawMenu(lines, m_cursor);
     if (dev.wButton & kCancel) {
@@ -208,7 +195,7 @@ void cPlayScene::RetryMenu()
 {
     cInputDevice& dev = MenuInput();
     const std::vector<std::string> lines = {SysText(23, "リトライ"), SysText(24, "マップへ戻る")};
-    if (MoveCursor(dev, 2, m_cursor)) PlaySound(SE_CURSOR);
+    if (WrapCursor(dev.wDir, 2, m_cursor)) PlaySound(SE_CURSOR);
     DrawStage();
     DrawMenu(lines, m_cursor);
     if (!(dev.wButton & kConfirm)) return;

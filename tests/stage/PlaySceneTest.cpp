@@ -49,22 +49,13 @@ TEST(StageBaseName, DropsExtensionVersionAndNumber)
     EXPECT_EQ(StageBaseName("data\\stg4\\my-cave.stg4"), "data\\stg4\\my-cave");
 }
 
-// A stage 20 x 15 with a floor on row 14 and the hero standing on it.
+// A stage 20 x 15 with a floor on row 14 and the hero standing on it, with
+// its entry's defaults (facing left, 10 HP).
 cEdStage FloorStage()
 {
-    cEdStage s = SmallStage(20, 15, 1, 0.5);
-    s.vPalBlock.resize(2);
-    s.vPalChara.resize(2);
-    s.vPalItem.resize(2);
-    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(SolidBlock(x, 14));
-    cEdChara hero;
-    hero.nOperator = 0;
-    hero.nGroup = 0;
-    hero.nImageNo = 1;
-    hero.nPosX = 3;
-    hero.nPosY = 13;
-    hero.nCarryItemNo = -1;
-    s.vPutChara.push_back(hero);
+    cEdStage s = test::ArenaStage();
+    s.vPutChara[0].nDir = 0;
+    s.vPutChara[0].nMaxHP = 10;
     return s;
 }
 
