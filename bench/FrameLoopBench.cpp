@@ -1,6 +1,6 @@
 // Frames per second of the empty frame loop as headless --fast runs it:
 // virtual time, no pacing cost, the title scene, nothing presented.
-#include "app/SceneManager.h"
+#include "core/SceneManager.h"
 #include "modes/Scenes.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // ground turn-back flow and 20 block characters circling, with block and
 // block-character collision. items/s counts characters moved per second.
 #include "behaviour/Behaviour.h"
-#include "behaviour/MoveExec.h"
+#include "stage/MoveExec.h"
 #include "data/Stage.h"
 #include "input/InputDevice.h"
 #include "stage/BlockChara.h"

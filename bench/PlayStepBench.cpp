@@ -2,9 +2,9 @@
 // with 100 computer characters walking back and forth, simulated headless
 // (the logic of a frame only) and drawn into a 32-bit back buffer (the
 // logic and the drawing of a frame).
-#include "app/Process.h"
-#include "app/SceneManager.h"
-#include "behaviour/ParamBlocks.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
+#include "data/ParamBlocks.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"

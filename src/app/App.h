@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "app/SceneManager.h"
+#include "core/SceneManager.h"
 #include "audio/Mixer.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundTable.h"

@@ -1,7 +1,7 @@
 // Start-up of the display: the device, the palette and transparent colour,
 // the system pictures and the fonts, and the colour theme of 8-bit screens.
 #include "app/App.h"
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"

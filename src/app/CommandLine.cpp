@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/Paths.h"
+#include "core/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>

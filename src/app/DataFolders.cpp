@@ -1,6 +1,6 @@
 #include "app/DataFolders.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

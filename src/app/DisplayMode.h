@@ -5,7 +5,7 @@
 // in user_data\Boot.dat.
 #pragma once
 
-#include "app/SystemIni.h"
+#include "data/SystemIni.h"
 #include "data/PlayerSettings.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // Entry point of the player.
 #include "app/App.h"
-#include "app/Process.h"
+#include "core/Process.h"
 
 #include <cstdio>
 #include <new>

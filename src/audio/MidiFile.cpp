@@ -1,6 +1,6 @@
 #include "audio/MidiFile.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <cstring>
 #include <queue>

@@ -1,6 +1,6 @@
 #include "audio/MidiStreamPlayer.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/FileSystem.h"
 
 namespace ulv {

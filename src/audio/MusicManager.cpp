@@ -1,7 +1,7 @@
 #include "audio/MusicManager.h"
 
-#include "app/Paths.h"
-#include "app/Report.h"
+#include "core/Paths.h"
+#include "core/Report.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 

@@ -4,7 +4,7 @@
 // stream player, looping or once. The game thread calls it directly.
 #pragma once
 
-#include "app/Checked.h"
+#include "core/Checked.h"
 #include "audio/Mixer.h"
 #include "audio/MidiStreamPlayer.h"
 #include "audio/OggPlayer.h"

@@ -1,6 +1,6 @@
 #include "audio/MusicRender.h"
 
-#include "app/Paths.h"
+#include "core/Paths.h"
 #include "audio/MidiStreamPlayer.h"
 #include "audio/Mixer.h"
 #include "audio/OggPlayer.h"

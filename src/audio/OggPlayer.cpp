@@ -1,6 +1,6 @@
 #include "audio/OggPlayer.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <algorithm>
 #include <climits>

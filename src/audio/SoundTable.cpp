@@ -1,6 +1,6 @@
 #include "audio/SoundTable.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "audio/WaveFile.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"

@@ -3,7 +3,7 @@
 // on the game thread through the mixer.
 #pragma once
 
-#include "app/Checked.h"
+#include "core/Checked.h"
 #include "audio/Mixer.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "audio/WaveFile.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/ByteReader.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // block, or an entry of the parameter list) and its limits.
 #include "behaviour/Behaviour.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // the first operator of the tightest level present at a time.
 #include "behaviour/CodeLang.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>

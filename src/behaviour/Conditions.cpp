@@ -1,7 +1,7 @@
 // Condition lists: comparisons of variables, statuses, states and distances.
 #include "behaviour/Behaviour.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <algorithm>
 #include <cstdlib>

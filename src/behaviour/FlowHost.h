@@ -3,9 +3,9 @@
 // flows through small fakes of both.
 #pragma once
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "behaviour/FlowState.h"
-#include "behaviour/Variables.h"
+#include "data/Variables.h"
 
 #include <optional>
 #include <string>

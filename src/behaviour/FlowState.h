@@ -9,7 +9,7 @@
 // valid.
 #pragma once
 
-#include "behaviour/Flow.h"
+#include "data/Flow.h"
 
 #include <array>
 #include <cstdint>

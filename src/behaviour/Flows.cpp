@@ -3,7 +3,7 @@
 // adding and removing flows.
 #include "behaviour/Behaviour.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "input/InputDevice.h"
 
 namespace ulv {

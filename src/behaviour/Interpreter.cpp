@@ -2,7 +2,7 @@
 // running single commands through the executor table, and item lists.
 #include "behaviour/Behaviour.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <algorithm>
 #include <deque>

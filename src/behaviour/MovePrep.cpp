@@ -1,7 +1,7 @@
 #include "behaviour/MovePrep.h"
 
-#include "behaviour/CmdKind.h"
-#include "behaviour/ParamBlocks.h"
+#include "data/CmdKind.h"
+#include "data/ParamBlocks.h"
 
 #include <algorithm>
 #include <cmath>

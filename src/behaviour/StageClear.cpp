@@ -1,7 +1,7 @@
 #include "behaviour/StageClear.h"
 
-#include "app/Paths.h"
-#include "app/Report.h"
+#include "core/Paths.h"
+#include "core/Report.h"
 #include "behaviour/Behaviour.h"
 #include "data/PlayRecord.h"
 #include "data/WorldMap.h"

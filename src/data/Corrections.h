@@ -5,7 +5,7 @@
 // "vPutChara[3].vFlow[1]".
 #pragma once
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <string>
 #include <vector>

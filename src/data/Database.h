@@ -2,7 +2,7 @@
 // at start-up before everything that refers to them, in a fixed order.
 #pragma once
 
-#include "app/Checked.h"
+#include "core/Checked.h"
 #include "data/DatabaseRecords.h"
 
 #include <cstdint>

@@ -5,8 +5,8 @@
 // or the stage palette; that is resolved once, while the entry is read.
 #pragma once
 
-#include "behaviour/Cond.h"
-#include "behaviour/Flow.h"
+#include "data/Cond.h"
+#include "data/Flow.h"
 #include "data/Record.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "data/PlayRecord.h"
 
-#include "app/DataFolders.h"
-#include "app/Report.h"
+#include "core/GamePaths.h"
+#include "core/Report.h"
 #include "data/RecordJson.h"
 #include "data/SystemData.h"
 #include "data/WorldMap.h"

@@ -4,7 +4,7 @@
 // files that hold it: the story slots and the challenge save.
 #pragma once
 
-#include "behaviour/Variables.h"
+#include "data/Variables.h"
 #include "data/CharaEntry.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "data/Record.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 

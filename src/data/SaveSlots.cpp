@@ -1,6 +1,6 @@
 #include "data/SaveSlots.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/GameText.h"
 #include "platform/FileSystem.h"
 

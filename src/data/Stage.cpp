@@ -1,6 +1,6 @@
 #include "data/Stage.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/Database.h"
 #include "data/RecordJson.h"
 

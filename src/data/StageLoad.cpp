@@ -1,9 +1,9 @@
 // Loading a stage file for play: the end-marker check, the read into a
 // fresh record and the hero check before the current stage is replaced.
-#include "app/DataFolders.h"
-#include "app/Paths.h"
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/GamePaths.h"
+#include "core/Paths.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "data/Stage.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"

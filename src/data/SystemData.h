@@ -5,7 +5,7 @@
 // and read-only afterwards.
 #pragma once
 
-#include "app/Checked.h"
+#include "core/Checked.h"
 #include "data/Record.h"
 #include "data/SystemItems.h"
 

@@ -1,6 +1,6 @@
 #include "data/WorldMap.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/RecordJson.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gfx/Display.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "gfx/Blit.h"
 #include "gfx/Font.h"
 #include "gfx/Surfaces.h"

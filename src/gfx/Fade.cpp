@@ -1,6 +1,6 @@
 #include "gfx/Fade.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "gfx/Display.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "gfx/Font.h"
 
-#include "app/Process.h"
+#include "core/Process.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/GfxSettings.h"

@@ -5,7 +5,7 @@
 // can stand for symbol pictures; a font also draws text boxes.
 #pragma once
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "gfx/Surface.h"
 
 #include <cstdarg>

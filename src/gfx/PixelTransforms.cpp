@@ -1,6 +1,6 @@
 #include "gfx/PixelTransforms.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "gfx/Display.h"
 #include "gfx/Surfaces.h"
 

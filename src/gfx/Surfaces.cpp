@@ -1,6 +1,6 @@
 #include "gfx/Surfaces.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "gfx/Display.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"

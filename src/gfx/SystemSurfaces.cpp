@@ -1,6 +1,6 @@
 #include "gfx/SystemSurfaces.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "gfx/Surfaces.h"
 #include "platform/TextCodec.h"
 

@@ -1,6 +1,6 @@
 #include "input/InputSystem.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 namespace ulv {
 

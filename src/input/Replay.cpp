@@ -1,7 +1,7 @@
 #include "input/Replay.h"
 
-#include "app/Paths.h"
-#include "app/Report.h"
+#include "core/Paths.h"
+#include "core/Report.h"
 #include "data/Palette.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"

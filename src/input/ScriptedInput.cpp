@@ -1,6 +1,6 @@
 #include "input/ScriptedInput.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/FileSystem.h"
 
 #include <cerrno>

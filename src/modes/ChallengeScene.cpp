@@ -1,8 +1,8 @@
 #include "modes/ChallengeScene.h"
 
-#include "app/DataFolders.h"
-#include "app/Paths.h"
-#include "app/Report.h"
+#include "core/GamePaths.h"
+#include "core/Paths.h"
+#include "core/Report.h"
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/PlayRecord.h"

@@ -1,8 +1,8 @@
 #include "modes/FreePlay.h"
 
-#include "app/DataFolders.h"
-#include "app/Paths.h"
-#include "app/Process.h"
+#include "core/GamePaths.h"
+#include "core/Paths.h"
+#include "core/Process.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 

@@ -1,7 +1,7 @@
 #include "modes/MenuScene.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "gfx/Display.h"
 #include "gfx/Fade.h"
 #include "gfx/Surfaces.h"

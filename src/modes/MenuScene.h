@@ -4,8 +4,8 @@
 // and hands over to the scene manager's next scene.
 #pragma once
 
-#include "app/Scene.h"
-#include "app/SceneManager.h"
+#include "core/Scene.h"
+#include "core/SceneManager.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,8 +1,8 @@
 #include "modes/ModeFlow.h"
 
-#include "app/Paths.h"
-#include "app/Report.h"
-#include "app/Scene.h"
+#include "core/Paths.h"
+#include "core/Report.h"
+#include "core/Scene.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 

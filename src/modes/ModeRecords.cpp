@@ -1,6 +1,6 @@
 #include "modes/ModeRecords.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "data/WorldMap.h"

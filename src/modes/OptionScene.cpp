@@ -1,7 +1,7 @@
 #include "modes/OptionScene.h"
 
-#include "app/DataFolders.h"
-#include "app/Report.h"
+#include "core/GamePaths.h"
+#include "core/Report.h"
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/PlayerSettings.h"

@@ -1,8 +1,8 @@
 // Creation of the scene object of each scene kind.
 #pragma once
 
-#include "app/Scene.h"
-#include "app/SceneManager.h"
+#include "core/Scene.h"
+#include "core/SceneManager.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "modes/StoryMenuScene.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/PlayRecord.h"

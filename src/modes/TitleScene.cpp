@@ -1,7 +1,7 @@
 #include "modes/TitleScene.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "audio/SoundTable.h"
 #include "data/SystemData.h"
 #include "gfx/Blit.h"
@@ -11,7 +11,7 @@
 #include "gfx/SystemSurfaces.h"
 #include "input/MenuCursor.h"
 #include "input/InputSystem.h"
-#include "app/DataFolders.h"
+#include "core/GamePaths.h"
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
 #include "platform/FileSystem.h"
@@ -19,7 +19,7 @@
 #include "modes/TitleSlots.h"
 #include "modes/ChallengeScene.h"
 #include "modes/ModeState.h"
-#include "app/SystemIni.h"
+#include "data/SystemIni.h"
 #include "input/Replay.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "modes/WorldMapRules.h"
 
-#include "app/DataFolders.h"
-#include "app/Paths.h"
-#include "app/Report.h"
-#include "behaviour/Variables.h"
+#include "core/GamePaths.h"
+#include "core/Paths.h"
+#include "core/Report.h"
+#include "data/Variables.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputDevice.h"

@@ -3,7 +3,7 @@
 // flags the activation pass sets every sub-step.
 #pragma once
 
-#include "behaviour/Cond.h"
+#include "data/Cond.h"
 
 #include <cstdint>
 #include <limits>

@@ -2,10 +2,10 @@
 // and アイテム召喚 (15).
 #include "stage/AttackExec.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "behaviour/Behaviour.h"
-#include "behaviour/MoveExec.h"
-#include "behaviour/ParamBlocks.h"
+#include "stage/MoveExec.h"
+#include "data/ParamBlocks.h"
 #include "data/CharaEntry.h"
 #include "data/Palette.h"
 #include "data/Stage.h"

@@ -1,6 +1,6 @@
 #include "stage/BlockMap.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/Stage.h"
 #include "stage/SimMath.h"
 #include "stage/StageWorld.h"

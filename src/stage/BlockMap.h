@@ -6,7 +6,7 @@
 // rewrite single cells while the stage runs.
 #pragma once
 
-#include "behaviour/Cond.h"
+#include "data/Cond.h"
 #include "data/PaletteEntries.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "stage/Chara.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "behaviour/MovePrep.h"
 #include "data/CharaEntry.h"
 #include "stage/HitRanges.h"

@@ -5,7 +5,7 @@
 // its flows are stepping at that moment.
 #include "stage/FlowOpExec.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "behaviour/Behaviour.h"
 #include "stage/Chara.h"
 

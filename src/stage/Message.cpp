@@ -1,8 +1,8 @@
 #include "stage/Message.h"
 
-#include "app/Report.h"
-#include "behaviour/Flow.h"
-#include "behaviour/Variables.h"
+#include "core/Report.h"
+#include "data/Flow.h"
+#include "data/Variables.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"

@@ -1,6 +1,6 @@
 #include "stage/Picture.h"
 
-#include "behaviour/Flow.h"
+#include "data/Flow.h"
 #include "data/DatabaseRecords.h"
 #include "gfx/Blit.h"
 #include "stage/Message.h"

@@ -3,7 +3,7 @@
 // same death handling as every other death of the play step.
 #include "stage/PlayScene.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
 

@@ -2,9 +2,9 @@
 // the retry menu and the game-over caption.
 #include "stage/PlayScene.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/Report.h"
+#include "core/SceneManager.h"
 #include "data/GameText.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"

@@ -6,10 +6,10 @@
 // recording, and starts again when the replay is over.
 #include "stage/PlayReplay.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
-#include "app/SceneManager.h"
-#include "app/SystemIni.h"
+#include "core/Process.h"
+#include "core/Report.h"
+#include "core/SceneManager.h"
+#include "data/SystemIni.h"
 #include "audio/SoundTable.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
@@ -19,7 +19,7 @@
 #include "modes/ReplayChooser.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
-#include "app/Paths.h"
+#include "core/Paths.h"
 #include "stage/PlayScene.h"
 
 #include <ctime>

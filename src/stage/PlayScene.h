@@ -7,7 +7,7 @@
 // flows of its characters run against.
 #pragma once
 
-#include "app/Scene.h"
+#include "core/Scene.h"
 #include "data/CharaEntry.h"
 #include "behaviour/Behaviour.h"
 #include "stage/Combat.h"

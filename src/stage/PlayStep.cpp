@@ -1,9 +1,9 @@
 // The play state of the play scene: one frame of the running stage.
 #include "stage/PlayScene.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/Report.h"
+#include "core/SceneManager.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"

@@ -4,7 +4,7 @@
 // effects, the screen effect, the status window and messages draw.
 #include "stage/PlayScene.h"
 
-#include "app/SceneManager.h"
+#include "core/SceneManager.h"
 #include "data/Database.h"
 #include "input/InputSystem.h"
 

@@ -6,7 +6,7 @@
 // scene; on a stage without one they do nothing.
 #include "stage/PresentExec.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "audio/SoundTable.h"
 #include "behaviour/Behaviour.h"
 #include "data/Database.h"

@@ -1,6 +1,6 @@
 #include "stage/Presentation.h"
 
-#include "behaviour/Variables.h"
+#include "data/Variables.h"
 #include "data/Database.h"
 #include "stage/SimMath.h"
 #include "stage/StageWorld.h"

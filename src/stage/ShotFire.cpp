@@ -3,10 +3,10 @@
 // clone value, each repetition with its own angle, speed and launch offset.
 // The formations decide where the objects of one repetition stand and where
 // they fly; FireVolley turns each placed position into a live shot.
-#include "app/Random.h"
-#include "app/Report.h"
-#include "behaviour/MoveExec.h"
-#include "behaviour/ParamBlocks.h"
+#include "core/Random.h"
+#include "core/Report.h"
+#include "stage/MoveExec.h"
+#include "data/ParamBlocks.h"
 #include "stage/Shot.h"
 #include "stage/SimMath.h"
 #include "stage/StageWorld.h"

@@ -1,8 +1,8 @@
 // The shot command's switches and values as a shot uses them. Several
 // switches of the command record carry no name of their own; the table in
 // docs/shot-switches.md says which behaviour each one holds.
-#include "app/Report.h"
-#include "behaviour/ParamBlocks.h"
+#include "core/Report.h"
+#include "data/ParamBlocks.h"
 #include "stage/Shot.h"
 
 #include <algorithm>

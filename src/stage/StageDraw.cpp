@@ -3,7 +3,7 @@
 // too.
 #include "stage/StageDraw.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/CharaEntry.h"
 #include "data/Database.h"
 #include "data/Stage.h"

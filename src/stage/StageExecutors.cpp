@@ -1,7 +1,7 @@
 #include "stage/StageExecutors.h"
 
 #include "behaviour/Behaviour.h"
-#include "behaviour/MoveExec.h"
+#include "stage/MoveExec.h"
 #include "behaviour/StageClear.h"
 #include "stage/AttackExec.h"
 #include "stage/FlowOpExec.h"

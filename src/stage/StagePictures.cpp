@@ -2,7 +2,7 @@
 // pattern lies in its sheet, and loading every sheet the stage needs.
 #include "stage/StageDraw.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/Database.h"
 #include "data/Stage.h"
 #include "gfx/Surfaces.h"

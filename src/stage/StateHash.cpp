@@ -1,6 +1,6 @@
 #include "stage/PlayScene.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // the lives, the hero and every character, the shots and the variables.
 #include "stage/PlayScene.h"
 
-#include "app/Random.h"
+#include "core/Random.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "platform/TextCodec.h"

@@ -3,7 +3,7 @@
 // range of what it is written to, so no operation wraps.
 #include "stage/StatusExec.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "behaviour/Behaviour.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"

@@ -3,7 +3,7 @@
 // place beside the wielder (in front, behind, above, below) with an offset,
 // and how long the frame lasts; the stroke ends after its last frame, when
 // its wielder is gone, or when its command ends.
-#include "behaviour/ParamBlocks.h"
+#include "data/ParamBlocks.h"
 #include "data/DatabaseRecords.h"
 #include "stage/Shot.h"
 #include "stage/StageWorld.h"

@@ -7,7 +7,7 @@
 // names it (in the character list, oldest first).
 #include "stage/FlowOpExec.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "behaviour/Behaviour.h"
 #include "stage/SimMath.h"
 #include "stage/StageWorld.h"

@@ -5,7 +5,7 @@
 // death check of the play step. Shots are marked and swept with the list.
 #include "stage/FlowOpExec.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "behaviour/Behaviour.h"
 #include "stage/PlayScene.h"
 #include "stage/StageWorld.h"

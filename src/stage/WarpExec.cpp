@@ -6,7 +6,7 @@
 #include "stage/FlowOpExec.h"
 
 #include "behaviour/Behaviour.h"
-#include "behaviour/MoveExec.h"
+#include "stage/MoveExec.h"
 #include "data/SystemData.h"
 #include "input/InputDevice.h"
 #include "stage/BlockChara.h"

@@ -5,7 +5,7 @@
 // from the first slot, where the tower is open now. The challenge: the
 // meadow from the challenge list, its best score, progress and ranking.
 #include "TestGameData.h"
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/FileBytes.h"
 #include "data/PlayRecord.h"
 #include "data/Ranking.h"

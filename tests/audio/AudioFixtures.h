@@ -4,8 +4,8 @@
 #pragma once
 
 #include "TestUtil.h"
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "platform/MidiSynth.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FakeStage.h"
 
-#include "app/Process.h"
+#include "core/Process.h"
 
 #include <gtest/gtest.h>
 

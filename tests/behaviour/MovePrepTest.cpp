@@ -1,7 +1,7 @@
 #include "behaviour/MovePrep.h"
 
-#include "behaviour/Flow.h"
-#include "behaviour/ParamBlocks.h"
+#include "data/Flow.h"
+#include "data/ParamBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // positions left in the play record, and the end of flows and item lists.
 #include "FakeStage.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "behaviour/StageClear.h"
 #include "data/PlayRecord.h"
 #include "data/WorldMap.h"

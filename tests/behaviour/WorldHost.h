@@ -5,7 +5,7 @@
 
 #include "behaviour/Behaviour.h"
 #include "behaviour/FakeStage.h"
-#include "behaviour/MoveExec.h"
+#include "stage/MoveExec.h"
 #include "input/InputDevice.h"
 #include "stage/Collision.h"
 #include "stage/StageFixture.h"

@@ -4,8 +4,8 @@
 
 #include "FileBytes.h"
 #include "TestGameData.h"
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 
 #include <gtest/gtest.h>
 

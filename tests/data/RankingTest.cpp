@@ -4,7 +4,7 @@
 #include "data/FileBytes.h"
 #include "data/Ranking.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "data/Record.h"
 #include "data/RecordJson.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // hit levels and loading for play.
 #include "TestGameData.h"
 #include "data/EntryFixture.h"
-#include "app/Process.h"
+#include "core/Process.h"
 
 #include <gtest/gtest.h>
 

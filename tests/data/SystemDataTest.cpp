@@ -5,7 +5,7 @@
 #include "data/SystemData.h"
 
 #include "SystemFixture.h"
-#include "app/Process.h"
+#include "core/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "input/InputSystem.h"
 #include "input/ScriptedInput.h"
 
-#include "app/Process.h"
+#include "core/Process.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

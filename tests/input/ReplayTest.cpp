@@ -1,8 +1,8 @@
 // Replay recordings (run-length recording and playback), the replay file
 // (its bytes, its refusals) and the default name of a saved replay.
 #include "TestGameData.h"
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "input/Replay.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The start of free play: the stage, the play record, and a failed load
 // that never ends the game.
 #include "TestGameData.h"
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 #include "data/PlayRecord.h"
 #include "modes/FreePlay.h"
 

@@ -1,4 +1,4 @@
-#include "app/Scene.h"
+#include "core/Scene.h"
 #include "TestUtil.h"
 #include "modes/ModeFlow.h"
 

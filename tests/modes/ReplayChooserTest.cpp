@@ -5,9 +5,9 @@
 
 #include "TestGameData.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/Report.h"
+#include "core/SceneManager.h"
 #include "audio/SoundTable.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"

@@ -1,6 +1,6 @@
 // The free-play chooser: which files it offers, and moving through folders.
 #include "TestUtil.h"
-#include "app/Process.h"
+#include "core/Process.h"
 #include "audio/SoundTable.h"
 #include "modes/StageChooser.h"
 

@@ -2,9 +2,9 @@
 
 #include "TestGameData.h"
 
-#include "app/Process.h"
-#include "app/SceneManager.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
+#include "core/Report.h"
 #include "data/PlayRecord.h"
 #include "audio/SoundTable.h"
 #include "data/SystemData.h"

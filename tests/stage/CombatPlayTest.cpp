@@ -1,7 +1,7 @@
 // Combat through the real play step: a hero who shoots an enemy down on a
 // button, an enemy whose shots kill the hero, a sword stroke, summons, and
 // the same hashes for the same input.
-#include "behaviour/ParamBlocks.h"
+#include "data/ParamBlocks.h"
 #include "data/Database.h"
 #include "stage/BlockMap.h"
 #include "stage/PlayFixture.h"

@@ -3,7 +3,7 @@
 // box and the hit ranges lie for a stage's hit settings.
 #include "stage/Combat.h"
 
-#include "app/Process.h"
+#include "core/Process.h"
 #include "stage/HitRanges.h"
 #include "stage/StageFixture.h"
 

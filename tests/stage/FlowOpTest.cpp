@@ -6,9 +6,9 @@
 #include "behaviour/FakeStage.h"
 #include "behaviour/WorldHost.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/Report.h"
+#include "core/SceneManager.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "stage/FlowOpExec.h"

@@ -2,9 +2,9 @@
 // item (its commands, sound and show), items carried by characters and
 // blocks, summoned items, the trigger "アイテムに当たった時", the command
 // アイテムの取得, removal, and the drawing of items.
-#include "app/Process.h"
-#include "app/SceneManager.h"
-#include "behaviour/ParamBlocks.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
+#include "data/ParamBlocks.h"
 #include "data/Database.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"

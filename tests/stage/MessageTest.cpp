@@ -2,9 +2,9 @@
 // window kept inside the screen, times in frames and scaled sizes.
 #include "stage/Message.h"
 
-#include "app/Process.h"
-#include "behaviour/Flow.h"
-#include "behaviour/Variables.h"
+#include "core/Process.h"
+#include "data/Flow.h"
+#include "data/Variables.h"
 #include "gfx/Surface.h"
 #include "stage/Picture.h"
 

@@ -3,8 +3,8 @@
 // the arena most play tests start from.
 #pragma once
 
-#include "app/Process.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"

@@ -1,7 +1,7 @@
 // The play scene on small stages built in the test: the attack steps, the
 // clocks, deaths, roll-backs and the determinism of the state hash.
-#include "app/Process.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"

@@ -2,8 +2,8 @@
 // key-wait messages stand the game still in a wait loop of their own,
 // messages by ID, time and pause, pictures, effects and screen effects
 // started by flows.
-#include "app/Process.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
 #include "data/Database.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"

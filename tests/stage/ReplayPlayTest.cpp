@@ -5,11 +5,11 @@
 // state at its end. Also: how a replay ends (its input runs out, the hero
 // dies), and the saving keys refusing a recording too short.
 #include "TestUtil.h"
-#include "app/Process.h"
-#include "app/Report.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/Report.h"
+#include "core/SceneManager.h"
 #include "audio/SoundTable.h"
-#include "behaviour/ParamBlocks.h"
+#include "data/ParamBlocks.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"

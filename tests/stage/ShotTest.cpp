@@ -1,7 +1,7 @@
 #include "stage/Shot.h"
 
-#include "app/Random.h"
-#include "behaviour/ParamBlocks.h"
+#include "core/Random.h"
+#include "data/ParamBlocks.h"
 #include "stage/SimMath.h"
 #include "stage/StageFixture.h"
 

@@ -3,7 +3,7 @@
 // logic pass against the render pass, and pictures that are missing.
 #include "stage/StageDraw.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/CharaEntry.h"
 #include "data/Database.h"
 #include "gfx/Blit.h"

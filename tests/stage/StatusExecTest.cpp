@@ -4,8 +4,8 @@
 // running play scene the system values and the death check.
 #include "stage/StatusExec.h"
 
-#include "app/Process.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
 #include "behaviour/FakeStage.h"
 #include "behaviour/WorldHost.h"
 #include "data/PlayRecord.h"

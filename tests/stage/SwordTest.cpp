@@ -1,6 +1,6 @@
 // Sword strokes beside their wielder: frame times, the four places, the
 // mirrored offsets, turning round and the end of the stroke.
-#include "behaviour/ParamBlocks.h"
+#include "data/ParamBlocks.h"
 #include "data/DatabaseRecords.h"
 #include "stage/Shot.h"
 #include "stage/StageFixture.h"

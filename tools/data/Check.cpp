@@ -7,8 +7,8 @@
 #include "ToolCommand.h"
 
 #include "app/DataFolders.h"
-#include "app/Paths.h"
-#include "app/Report.h"
+#include "core/Paths.h"
+#include "core/Report.h"
 #include "data/Corrections.h"
 #include "data/Database.h"
 #include "data/Palette.h"

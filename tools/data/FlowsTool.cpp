@@ -1,7 +1,7 @@
 // ulvoran-data flows: a file holding a list of flows, to JSON and back.
 #include "ToolCommand.h"
 
-#include "behaviour/Flow.h"
+#include "data/Flow.h"
 #include "data/RecordJson.h"
 #include "platform/FileSystem.h"
 

@@ -1,6 +1,6 @@
-#include "behaviour/Flow.h"
+#include "data/Flow.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/RecordJson.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "behaviour/ParamBlocks.h"
+#include "data/ParamBlocks.h"
 
 namespace ulv {
 

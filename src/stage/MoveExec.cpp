@@ -1,7 +1,7 @@
 // The executors of the movement commands and the velocity application they
 // share. They reach the stage character behind the flow character; a flow
 // character that is not one of the stage's is left alone.
-#include "behaviour/MoveExec.h"
+#include "stage/MoveExec.h"
 
 #include "behaviour/Behaviour.h"
 #include "input/InputDevice.h"

@@ -1,6 +1,6 @@
-#include "app/FramePacer.h"
+#include "core/FramePacer.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 namespace ulv {
 

@@ -5,9 +5,9 @@
 // kMaxRecordDepth levels.
 #pragma once
 
-#include "behaviour/CmdKind.h"
-#include "behaviour/Cond.h"
-#include "behaviour/ParamBlocks.h"
+#include "data/CmdKind.h"
+#include "data/Cond.h"
+#include "data/ParamBlocks.h"
 
 #include <memory>
 #include <string>

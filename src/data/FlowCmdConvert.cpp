@@ -1,6 +1,6 @@
 // Corrections that bring commands of older files to today's meaning, one
 // line per change, in the order the program made them.
-#include "behaviour/Flow.h"
+#include "data/Flow.h"
 
 #include <algorithm>
 #include <climits>

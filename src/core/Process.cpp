@@ -1,4 +1,4 @@
-#include "app/Process.h"
+#include "core/Process.h"
 
 namespace ulv {
 

@@ -1,6 +1,6 @@
-#include "app/Thread.h"
+#include "core/Thread.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <system_error>
 

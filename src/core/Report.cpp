@@ -1,6 +1,6 @@
-#include "app/Report.h"
+#include "core/Report.h"
 
-#include "app/Process.h"
+#include "core/Process.h"
 
 #include <cstdarg>
 #include <cstdio>

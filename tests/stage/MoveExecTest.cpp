@@ -1,4 +1,4 @@
-#include "behaviour/MoveExec.h"
+#include "stage/MoveExec.h"
 
 #include "behaviour/WorldHost.h"
 

@@ -3,8 +3,8 @@
 // drawing-mode choice that follow from the settings.
 #include "TestUtil.h"
 #include "app/DisplayMode.h"
-#include "app/Report.h"
-#include "app/SystemIni.h"
+#include "core/Report.h"
+#include "data/SystemIni.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
 

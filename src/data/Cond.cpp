@@ -1,6 +1,6 @@
-#include "behaviour/Cond.h"
+#include "data/Cond.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "data/RecordJson.h"
 
 namespace ulv {

@@ -1,7 +1,7 @@
-#include "app/SceneManager.h"
+#include "core/SceneManager.h"
 
-#include "app/Process.h"
-#include "app/Report.h"
+#include "core/Process.h"
+#include "core/Report.h"
 
 #include <exception>
 

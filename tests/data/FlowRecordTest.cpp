@@ -1,7 +1,7 @@
-#include "behaviour/Flow.h"
+#include "data/Flow.h"
 #include "data/RecordJson.h"
 
-#include "app/Process.h"
+#include "core/Process.h"
 
 #include <gtest/gtest.h>
 

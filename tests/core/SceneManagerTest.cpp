@@ -1,5 +1,5 @@
-#include "app/Process.h"
-#include "app/SceneManager.h"
+#include "core/Process.h"
+#include "core/SceneManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // input, statistics, the frame-rate display and present around it.
 #pragma once
 
-#include "app/FramePacer.h"
-#include "app/Scene.h"
+#include "core/FramePacer.h"
+#include "core/Scene.h"
 #include "platform/Clock.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 // written value is kept within -999999..999999.
 #pragma once
 
-#include "app/Checked.h"
+#include "core/Checked.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "app/SystemIni.h"
+#include "data/SystemIni.h"
 
-#include "app/Report.h"
+#include "core/Report.h"
 #include "platform/FileSystem.h"
 
 #include <array>

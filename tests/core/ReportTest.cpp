@@ -1,7 +1,7 @@
-#include "app/Checked.h"
-#include "app/Process.h"
-#include "app/Random.h"
-#include "app/Report.h"
+#include "core/Checked.h"
+#include "core/Process.h"
+#include "core/Random.h"
+#include "core/Report.h"
 
 #include "TestUtil.h"
 

@@ -4,7 +4,7 @@
 // list is empty, so a data error never reads outside the list.
 #pragma once
 
-#include "app/Report.h"
+#include "core/Report.h"
 
 #include <vector>
 
