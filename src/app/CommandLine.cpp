@@ -68,7 +68,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
         } else if (a == "--screenshot") {
             const char* v = value("--screenshot");
             if (!v) return false;
-            out.screenshot = v;
+            out.screenshot = MakeAbsolute(v);  // written after entering the game folder
         } else if (a == "--draw") {
             const char* v = value("--draw");
             if (!v) return false;

@@ -111,7 +111,7 @@ void cSoundTable::PlaySe(int index)
 
 void cSoundTable::PlayDatabaseSe(int b)
 {
-    if (b != 0) PlaySe(b + 16);
+    if (b != 0) PlaySe(DatabaseSoundIndex(b));
 }
 
 void cSoundTable::SetVolume(int index, int buffer, int volume, bool relative)

@@ -32,6 +32,10 @@ enum SystemSound : int {
     SE_RANKING_REGISTERED = 16,
 };
 constexpr int kSystemSounds = 17;
+// The table index of entry b of the sound database: the sound numbers that
+// game data chooses (items, commands, jumps) count in the database, whose
+// entries follow the system sounds.
+constexpr int DatabaseSoundIndex(int b) { return b + 16; }
 
 // The eleven volume steps of the options (0..10), in hundredths of a decibel.
 constexpr std::array<int, 11> kVolumeSteps = {-10000, -3000, -2000, -1300, -800, -500, -300, -150, -80, -30, 0};

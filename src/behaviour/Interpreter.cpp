@@ -2,6 +2,7 @@
 // running single commands through the executor table, and item lists.
 #include "behaviour/Behaviour.h"
 
+#include "audio/SoundTable.h"
 #include "core/Report.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ bool cBehaviour::RunCmd(cFlowChara& c, cCmdState& cs)
         if (cs.nTick == 0) {
             CmdKind k = cmd.Kind();
             bool onScreenOnly = k != CmdKind::Turn && cmd.bSoundOnScreen;
-            if (cmd.nSound != 0 && (!onScreenOnly || c.OnScreen())) m_host.PlaySound(cmd.nSound);
+            if (cmd.nSound != 0 && (!onScreenOnly || c.OnScreen())) m_host.PlaySound(DatabaseSoundIndex(cmd.nSound));
             CallExecutor(*this, e, c, cs);
         }
         if (++cs.nTick >= 6 * std::max(1, m_host.SubSteps())) cs.nTick = 0;

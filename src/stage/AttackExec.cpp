@@ -2,6 +2,7 @@
 // and アイテム召喚 (15).
 #include "stage/AttackExec.h"
 
+#include "audio/SoundTable.h"
 #include "core/Report.h"
 #include "behaviour/Behaviour.h"
 #include "stage/MoveExec.h"
@@ -58,7 +59,7 @@ int Sword(cBehaviour&, cFlowChara& fc, cCmdState& cs)
     if (!cs.work.bStarted) {
         cs.work.bStarted = 1;
         if (cs.pCmd->nSound != 0 && (!cs.pCmd->bSoundOnScreen || c->OnScreen()) && w.fnSound)
-            w.fnSound(cs.pCmd->nSound);
+            w.fnSound(DatabaseSoundIndex(cs.pCmd->nSound));
         cs.work.nObject = w.serials.Peek();
         StartSword(w, *c, *cs.pCmd->pShot);
     }

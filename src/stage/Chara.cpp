@@ -1,5 +1,6 @@
 #include "stage/Chara.h"
 
+#include "audio/SoundTable.h"
 #include "core/Report.h"
 #include "behaviour/MovePrep.h"
 #include "data/CharaEntry.h"
@@ -416,7 +417,7 @@ void cChara::Jump(cJumpRecord& jr)
         return;
     }
     auto start = [&] {
-        if (jr.nSound && w.fnSound) w.fnSound(jr.nSound);
+        if (jr.nSound && w.fnSound) w.fnSound(DatabaseSoundIndex(jr.nSound));
         vy = jr.dLaunch;
         bJumping = 1;
         bJumpReleased = 1;
@@ -494,7 +495,7 @@ void cHero::Jump(cJumpRecord& jr)
             if (jumped) {
                 bJumping = 1;
                 bRiding = 0;
-                if (jr.nSound && w.fnSound) w.fnSound(jr.nSound);
+                if (jr.nSound && w.fnSound) w.fnSound(DatabaseSoundIndex(jr.nSound));
             }
         }
     }

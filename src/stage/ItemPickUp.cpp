@@ -2,6 +2,7 @@
 // item the hero's item range touches in a sub-step.
 #include "stage/Item.h"
 
+#include "audio/SoundTable.h"
 #include "behaviour/Behaviour.h"
 #include "stage/StageWorld.h"
 
@@ -38,7 +39,7 @@ int GiveItem(cBehaviour& b, cStageWorld& w, const cItem& item, cHero& hero)
     const cEdItem& e = item.entry;
     if (e.nTakeMode == TAKE_NEVER || e.vCmd.empty()) return kItemGoOn;
     if (e.bTakeEffect) ShowTaken(w, item);
-    if (e.nSoundNo != 0 && w.fnSound) w.fnSound(e.nSoundNo);
+    if (e.nSoundNo != 0 && w.fnSound) w.fnSound(DatabaseSoundIndex(e.nSoundNo));
     // Each taking runs its own copy: arrangements change the commands they
     // reach, and must not change the item for the next time.
     std::vector<cFlowCmd> commands = e.vCmd;

@@ -29,12 +29,18 @@ TEST(CommandLine, OptionsAndTheStagePath)
     EXPECT_EQ(o.stagePath, "/x/My Stage.stg4_001");  // the whole of it, never cut
 }
 
-TEST(CommandLine, InputScriptPathIsMadeAbsolute)
+TEST(CommandLine, FilePathsAreMadeAbsoluteBeforeTheGameFolderIsEntered)
 {
     Options o;
     std::string err;
-    ASSERT_TRUE(Parse({"--input", "keys.txt"}, o, err)) << err;
-    EXPECT_EQ(o.inputScript, (std::filesystem::current_path() / "keys.txt").string());
+    ASSERT_TRUE(Parse({"--input", "keys.txt", "--screenshot", "shot.png", "--state", "s.json", "--hash-log", "h.log"},
+                      o, err))
+        << err;
+    const std::filesystem::path here = std::filesystem::current_path();
+    EXPECT_EQ(o.inputScript, (here / "keys.txt").string());
+    EXPECT_EQ(o.screenshot, (here / "shot.png").string());
+    EXPECT_EQ(o.stateFile, (here / "s.json").string());
+    EXPECT_EQ(o.hashLog, (here / "h.log").string());
     EXPECT_FALSE(Parse({"--input"}, o, err));
 }
 

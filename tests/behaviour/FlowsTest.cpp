@@ -388,7 +388,9 @@ TEST_F(Flows, TickRuleAndMissingBlocks)
     }
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"0 shot", "12 shot", "24 shot", "36 shot", "48 shot", "60 shot",
                                                      "73 sound"}));
-    EXPECT_EQ(stage.sounds, (std::vector<int>{9, 9, 9, 1}));  // off the screen at 0 and 12
+    // Sound database entry 9 (table index 16 + 9), not while off the screen
+    // at 0 and 12.
+    EXPECT_EQ(stage.sounds, (std::vector<int>{25, 25, 25, 1}));
 }
 
 TEST_F(Flows, NestedExecutionKeepsTheOuterContext)

@@ -225,7 +225,7 @@ TEST_F(ItemPlay, TakingAnItemPlaysItsSoundAndShowsItsPictureThereForThirtyFrames
     auto scene = Start(s);
     const double left = scene->world.items[0].ImageLeft();
     Play(*scene, 1);
-    EXPECT_EQ(sounds, std::vector<int>{12}) << "an item without commands gives nothing, not even its sound";
+    EXPECT_EQ(sounds, std::vector<int>{16 + 12}) << "an item without commands gives nothing, not even its sound";
     ASSERT_EQ(scene->world.itemShows.size(), 1u) << "only the item with its display effect shows";
     EXPECT_EQ(scene->world.itemShows[0].x, left);
     Play(*scene, 29);
@@ -340,7 +340,7 @@ TEST_F(ItemPlay, ABlockGivesItsItemWithTheItemsSoundOncePerSecond)
     auto scene = Start(s);
     Play(*scene, 61);
     EXPECT_EQ(g_rec.runs, 1);
-    EXPECT_EQ(sounds, std::vector<int>{21});
+    EXPECT_EQ(sounds, std::vector<int>{16 + 21}) << "sound database entry 21 follows the 16 system sounds";
     ASSERT_EQ(scene->world.itemShows.size(), 0u) << "the show of 30 frames is over";
     Play(*scene, 1);
     EXPECT_EQ(g_rec.runs, 2) << "again after a second";
