@@ -17,7 +17,7 @@
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
 #include "modes/ModeState.h"
-#include "modes/RankingView.h"
+#include "stage/RankingView.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
@@ -68,9 +68,6 @@ void StartChallengeGame()
         if (std::filesystem::exists(ResolvePath(paths::kChallengeDat), ec))
             Report("%s could not be read: the challenge starts anew", "user_data/challenge/Challenge.dat");
     }
-    // A save from a project with more challenge stages opens no more than
-    // this one has.
-    rec.nChallengeOpen = std::clamp(rec.nChallengeOpen, 1, std::max(ChallengeStages(), 1));
     modes = cModeState{};
     modes.nRecordKind = PLAYKIND_CHALLENGE;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "modes/MenuScene.h"
-#include "modes/NameEntry.h"
+#include "stage/NameEntry.h"
 
 #include <functional>
 #include <memory>

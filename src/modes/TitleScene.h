@@ -5,8 +5,8 @@
 
 #include "gfx/Surface.h"
 #include "modes/MenuScene.h"
-#include "modes/ReplayChooser.h"
-#include "modes/StageChooser.h"
+#include "stage/ReplayChooser.h"
+#include "stage/StageChooser.h"
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputDevice.h"
-#include "modes/ModeFlow.h"
+#include "stage/StageRoute.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 #include "gfx/Surfaces.h"
 #include "input/MenuCursor.h"
 #include "input/InputSystem.h"
-#include "modes/ResultScreen.h"
+#include "stage/ResultScreen.h"
 
 #include <algorithm>
 

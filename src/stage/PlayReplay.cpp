@@ -16,11 +16,11 @@
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
 #include "input/Replay.h"
-#include "modes/ReplayChooser.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 #include "core/Paths.h"
 #include "stage/PlayScene.h"
+#include "stage/ReplayChooser.h"
 
 #include <ctime>
 #include <filesystem>

@@ -17,18 +17,15 @@
 #include "input/InputSystem.h"
 #include "core/GamePaths.h"
 #include "core/Paths.h"
-#include "modes/FreePlay.h"
-#include "modes/ModeFlow.h"
-#include "modes/ModeRecords.h"
-#include "modes/ModeState.h"
-#include "modes/RankingView.h"
-#include "modes/ResultScreen.h"
-#include "modes/WorldMapRules.h"
-#include "modes/ReplayChooser.h"
 #include "stage/AttackExec.h"
 #include "stage/HeroCarry.h"
+#include "stage/ModeRecords.h"
+#include "stage/RankingView.h"
+#include "stage/ReplayChooser.h"
+#include "stage/ResultScreen.h"
 #include "stage/SimMath.h"
 #include "stage/StageExecutors.h"
+#include "stage/StageRoute.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +78,8 @@ std::function<void(const cPlayScene&)>& cPlayScene::AfterPlayFrame()
     return hook;
 }
 
-cPlayScene::cPlayScene(cSceneManager& manager) : m_manager(manager), m_result(std::make_unique<cResultScreen>())
+cPlayScene::cPlayScene(cSceneManager& manager, cPlayModes& modes)
+    : m_manager(manager), m_modes(modes), m_result(std::make_unique<cResultScreen>())
 {
     g_active = this;
     CreateBehaviour();
@@ -489,7 +487,7 @@ void cPlayScene::Leave()
         const std::string folder = paths::kStageFolder;
         if (relative && path.compare(0, folder.size(), folder) == 0) path = path.substr(folder.size());
         else relative = false;
-        if (!StartFree(path, relative, IsTestPlay())) PostClose();
+        if (!m_modes.StartFreeAgain(path, relative, IsTestPlay())) PostClose();
     }
     if (!m_pendingStage.empty()) {
         if (!LoadNextStage(m_pendingStage)) m_nextScene = m_sceneIfLoadFails;
@@ -505,18 +503,17 @@ void cPlayScene::Leave()
 
 void cPlayScene::TakeStageClearedRoute()
 {
-    const cModeState& modes = ModeState();
+    const std::optional<cStoryStage> story = m_modes.StoryStage();
     StageOutcome o;
     o.gameMode = m_manager.nGameMode;
     o.nextStage = bToNextStage != 0;
-    o.worldEnd = modes.bMapEntry ? WorldEndOf(modes.mapEntry) : WORLD_END_NONE;
+    o.worldEnd = story ? story->worldEnd : WORLD_END_NONE;
     o.testPlay = IsTestPlay();
     o.keepHeroState = CurrentStage().bCarryOut != 0;
     const ModeRoute r = RouteAfterStage(o);
     m_nextScene = r.nextScene;
     if (r.storeWorldMapState) StoreCommonVars();
-    const std::string storyKey = modes.bMapEntry ? StoryStageKey(modes.mapEntry) : std::string();
-    if (!ApplyRouteToRecord(r, PlayRecord(), storyKey)) {
+    if (!ApplyRouteToRecord(r, PlayRecord(), story ? story->key : std::string())) {
         // The old challenge save stays; the player hears and reads that
         // this one failed.
         PlaySound(SE_REFUSED);
@@ -549,8 +546,8 @@ void cPlayScene::PrepareRanking()
 {
     const int kind = m_manager.nPlayKind;
     std::string key;
-    const cModeState& modes = ModeState();
-    if (kind == PLAY_STORY && modes.bMapEntry) key = StoryStageKey(modes.mapEntry);
+    const std::optional<cStoryStage> story = m_modes.StoryStage();
+    if (kind == PLAY_STORY && story) key = story->key;
     else if (kind == PLAY_CHALLENGE)
         key = FileNameOnly(RemoveExtension(ModeStage(paths::kChallengePrefix, PlayRecord().nMapStageNo, "stg4")));
     else if (kind == PLAY_FREE) key = FileNameOnly(RemoveExtension(CurrentStage().strPath));
@@ -575,7 +572,7 @@ void cPlayScene::EvaluateRanking()
 
 void cPlayScene::GiveUp()
 {
-    ModeState().bGaveUp = true;
+    m_modes.GiveUp();
 }
 
 bool cPlayScene::LoadNextStage(const std::string& cp932Name)

@@ -12,6 +12,7 @@
 #include "behaviour/Behaviour.h"
 #include "stage/Combat.h"
 #include "stage/StageDraw.h"
+#include "stage/PlayModes.h"
 #include "stage/Presentation.h"
 #include "stage/StageWorld.h"
 
@@ -74,7 +75,9 @@ struct cPauseEntry {
 
 class cPlayScene : public cScene, public cStageHost, public cCombatHost {
 public:
-    explicit cPlayScene(cSceneManager& manager);
+    // `modes` answers what the game modes decide around the stage (the
+    // scene factory of the modes hands theirs in).
+    explicit cPlayScene(cSceneManager& manager, cPlayModes& modes = NoPlayModes());
     ~cPlayScene() override;
 
     void Frame() override;
@@ -265,6 +268,7 @@ private:
     void GiveUp();
 
     cSceneManager& m_manager;
+    cPlayModes& m_modes;
     std::unique_ptr<cBehaviour> m_behaviour;
     std::unique_ptr<cResultScreen> m_result;
     cFlowSettings m_flowSettings;

@@ -9,7 +9,7 @@
 #include "data/FileBytes.h"
 #include "data/PlayRecord.h"
 #include "data/Ranking.h"
-#include "modes/ModeRecords.h"
+#include "stage/ModeRecords.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

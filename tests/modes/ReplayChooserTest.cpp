@@ -15,7 +15,7 @@
 #include "input/InputSystem.h"
 #include "input/Replay.h"
 #include "modes/ModeFlow.h"
-#include "modes/ReplayChooser.h"
+#include "stage/ReplayChooser.h"
 #include "modes/Scenes.h"
 #include "modes/TitleScene.h"
 #include "platform/FileSystem.h"

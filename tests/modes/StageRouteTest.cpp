@@ -5,8 +5,8 @@
 
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
-#include "modes/ModeRecords.h"
-#include "modes/ResultScreen.h"
+#include "stage/ModeRecords.h"
+#include "stage/ResultScreen.h"
 #include "data/Ranking.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The ranking-name entry on a gamepad (directions and two buttons) and on a
 // keyboard (typing, BackSpace, Return).
 #include "input/InputDevice.h"
-#include "modes/NameEntry.h"
+#include "stage/NameEntry.h"
 #include "platform/InputBackend.h"
 
 #include <gtest/gtest.h>

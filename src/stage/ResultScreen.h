@@ -6,8 +6,8 @@
 #pragma once
 
 #include "data/Ranking.h"
-#include "modes/NameEntry.h"
-#include "modes/RankRegistration.h"
+#include "stage/NameEntry.h"
+#include "stage/RankRegistration.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "modes/NameEntry.h"
+#include "stage/NameEntry.h"
 
 #include "data/GameText.h"
 #include "gfx/Font.h"

@@ -7,7 +7,7 @@
 // its name, Delete or cancel gives up.
 #pragma once
 
-#include "modes/StageChooser.h"
+#include "stage/StageChooser.h"
 #include "platform/InputBackend.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "modes/StageChooser.h"
+#include "stage/StageChooser.h"
 
 #include "audio/SoundTable.h"
 #include "gfx/Display.h"

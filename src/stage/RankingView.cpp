@@ -1,4 +1,4 @@
-#include "modes/RankingView.h"
+#include "stage/RankingView.h"
 
 #include "data/GameText.h"
 #include "data/Stage.h"

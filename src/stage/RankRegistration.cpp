@@ -1,4 +1,4 @@
-#include "modes/RankRegistration.h"
+#include "stage/RankRegistration.h"
 
 namespace ulv {
 

@@ -1,4 +1,4 @@
-#include "modes/ReplayChooser.h"
+#include "stage/ReplayChooser.h"
 
 #include "audio/SoundTable.h"
 #include "gfx/Display.h"

@@ -3,7 +3,7 @@
 // challenge's cleared stages, best scores and opened stages.
 #pragma once
 
-#include "modes/ModeFlow.h"
+#include "stage/StageRoute.h"
 
 #include <cstdint>
 #include <string>

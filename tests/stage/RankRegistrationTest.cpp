@@ -1,7 +1,7 @@
 // The ranking registration of the result screen as a state machine: F3 in
 // the manual modes, closing the screen in the automatic ones, the name
 // asked for or fixed, one registration per stage.
-#include "modes/RankRegistration.h"
+#include "stage/RankRegistration.h"
 
 #include <gtest/gtest.h>
 

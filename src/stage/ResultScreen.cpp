@@ -1,4 +1,4 @@
-#include "modes/ResultScreen.h"
+#include "stage/ResultScreen.h"
 
 #include "core/Report.h"
 #include "audio/SoundTable.h"
@@ -9,7 +9,7 @@
 #include "data/SystemData.h"
 #include "gfx/Font.h"
 #include "input/InputDevice.h"
-#include "modes/RankingView.h"
+#include "stage/RankingView.h"
 #include "platform/InputBackend.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // stages, best scores and opened stages.
 #include "data/PlayRecord.h"
 #include "data/WorldMap.h"
-#include "modes/ModeRecords.h"
+#include "stage/ModeRecords.h"
 
 #include <gtest/gtest.h>
 

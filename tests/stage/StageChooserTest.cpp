@@ -2,7 +2,7 @@
 #include "TestUtil.h"
 #include "core/Process.h"
 #include "audio/SoundTable.h"
-#include "modes/StageChooser.h"
+#include "stage/StageChooser.h"
 
 #include <gtest/gtest.h>
 

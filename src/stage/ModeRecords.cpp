@@ -1,4 +1,4 @@
-#include "modes/ModeRecords.h"
+#include "stage/ModeRecords.h"
 
 #include "core/Report.h"
 #include "data/PlayRecord.h"
