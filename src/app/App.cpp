@@ -250,8 +250,9 @@ bool cApp::StartupSequence()
         return Ask("データが存在しません！デフォルトデータを作成しますか？\n", "デフォルトデータ作成の確認",
                    MsgButtons::YesNo, MsgAnswer::Yes) == MsgAnswer::Yes;
     };
-    if (!EnsureDataFolder(hooks)) {
-        ReportError("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
+    std::string failure;
+    if (!EnsureDataFolder(hooks, &failure)) {
+        ReportError("%s", failure.c_str());
         return false;
     }
     CreatePlayerFolders();

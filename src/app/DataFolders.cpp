@@ -31,24 +31,54 @@ void CreatePlayerFolders()
     }
 }
 
-bool CopyFolderTree(const std::string& from, const std::string& to)
-{
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(to, ec))) return false;
-    fs::copy(from, to, fs::copy_options::recursive, ec);
-    return !ec;
-}
-
 namespace {
+
 bool IsFolder(const std::string& path)
 {
     std::error_code ec;
     return fs::is_directory(path, ec);
 }
+
+bool Failed(CopyFailure& failure, std::error_code ec, const fs::path& where)
+{
+    failure.ec = ec;
+    failure.path = where.string();
+    return false;
+}
+
+// The path the player knows a file of the copy by: under "data", not under
+// the staging folder it is copied into first.
+std::string AsInData(const std::string& path, const std::string& staging)
+{
+    if (path.rfind(staging, 0) != 0) return path;
+    return "data" + path.substr(staging.size());
+}
+
 }  // namespace
 
-bool EnsureDataFolder(const EnsureDataHooks& hooks)
+bool CopyFolderTree(const std::string& from, const std::string& to, CopyFailure& failure)
 {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec)))
+        return Failed(failure, std::make_error_code(std::errc::file_exists), to);
+    if (!fs::create_directory(to, ec)) return Failed(failure, ec ? ec : std::make_error_code(std::errc::io_error), to);
+    // Entry by entry, so a failure names the file it happened on.
+    fs::recursive_directory_iterator it(from, fs::directory_options::follow_directory_symlink, ec), end;
+    if (ec) return Failed(failure, ec, from);
+    for (; it != end; it.increment(ec)) {
+        if (ec) return Failed(failure, ec, to);
+        const fs::path target = fs::path(to) / it->path().lexically_relative(from);
+        if (it->is_directory(ec)) fs::create_directory(target, ec);
+        else fs::copy_file(it->path(), target, ec);
+        if (ec) return Failed(failure, ec, target);
+    }
+    if (ec) return Failed(failure, ec, to);
+    return true;
+}
+
+bool EnsureDataFolder(const EnsureDataHooks& hooks, std::string* message)
+{
+    if (message) *message = "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。";
     std::string data = ResolvePath("data");
     if (IsFolder(data)) return true;
     std::string def = ResolvePath("default");
@@ -61,16 +91,22 @@ bool EnsureDataFolder(const EnsureDataHooks& hooks)
     std::string staging = "data.copying-" + std::to_string(::getpid());
     std::error_code ec;
     fs::remove_all(staging, ec);
-    bool ok = hooks.copy(def, staging);
+    CopyFailure failure;
+    bool ok = hooks.copy(def, staging, failure);
     if (ok) {
         fs::rename(staging, data, ec);
-        ok = !ec;
+        if (ec) ok = Failed(failure, ec, data);
     }
-    if (!ok) {
-        fs::remove_all(staging, ec);
-        Report("copy of default data failed");
-    }
-    return ok;
+    if (ok) return true;
+    fs::remove_all(staging, ec);
+    const std::string where = AsInData(failure.path, staging);
+    Report("copy of default data failed at %s: %s", where.c_str(),
+           failure.ec ? failure.ec.message().c_str() : "no reason given");
+    // A full disk is no fault of "default": the player must free space.
+    if (message && failure.ec && IsDiskFull(failure.ec.value()))
+        *message = Format("「data」フォルダの作成に失敗…\nディスクの空き容量が足りません。\n（%s を書き込めませんでした）",
+                          where.c_str());
+    return false;
 }
 
 namespace {

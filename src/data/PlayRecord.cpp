@@ -6,6 +6,7 @@
 #include "data/SystemData.h"
 #include "data/WorldMap.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace ulv {
@@ -234,6 +235,16 @@ void cPlayRecord::ApplyLivesRule(int playKind)
     }
 }
 
+void cPlayRecord::FinishLoad(int playKind)
+{
+    Reconcile();
+    ApplyLivesRule(playKind);
+    if (playKind == PLAYKIND_CHALLENGE) {
+        const int32_t stages = std::clamp(SystemData().nChallengeStages, 0, kMaxChallengeStages);
+        nChallengeOpen = std::clamp(nChallengeOpen, 1, std::max(stages, 1));
+    }
+}
+
 void cPlayRecord::ResetForNewGame(int playKind)
 {
     vCarryMark.assign(CARRY_COUNT, 0);
@@ -305,8 +316,7 @@ bool LoadStory(int slot)
     if (slot < 0 || slot >= kStorySlots) return false;
     cPlayRecord fresh;
     if (!ReadPlayRecordFile(StorySlotPath(slot), fresh)) return false;
-    fresh.Reconcile();
-    fresh.ApplyLivesRule(PLAYKIND_STORY);
+    fresh.FinishLoad(PLAYKIND_STORY);
     PlayRecord() = std::move(fresh);
     return true;
 }
@@ -315,8 +325,7 @@ bool LoadChallenge()
 {
     cPlayRecord fresh;
     if (!ReadPlayRecordFile(paths::kChallengeDat, fresh)) return false;
-    fresh.Reconcile();
-    fresh.ApplyLivesRule(PLAYKIND_CHALLENGE);
+    fresh.FinishLoad(PLAYKIND_CHALLENGE);
     PlayRecord() = std::move(fresh);
     return true;
 }

@@ -110,6 +110,12 @@ public:
     // Unlimited lives of the play kind give 999999; a save made with
     // unlimited lives gets the kind's initial lives when they are limited now.
     void ApplyLivesRule(int playKind);
+    // Everything the player does to a save of a play kind after reading it
+    // and before playing on: the consistency pass, the lives rule and, for
+    // the challenge, the stages opened kept within the project's stages (a
+    // save from a project with more challenge stages opens no more than
+    // this one has).
+    void FinishLoad(int playKind);
     // The start of a new game of a play kind: no carried hero, no stage
     // results, only stage 0 cleared, common variables 0, stage 1 reached,
     // no save slot, the ranking name "aaa", the world map's start cell and

@@ -296,7 +296,10 @@ bool LoadRecordFile(cRecord& fresh, const std::string& cp932Path, uint32_t* vers
 
 bool SaveRecordFile(const cRecord& rec, const std::string& cp932Path)
 {
-    return WriteFileAtomic(ResolvePath(cp932Path), WriteRecordBytes(rec));
+    if (WriteFileAtomic(ResolvePath(cp932Path), WriteRecordBytes(rec))) return true;
+    // The reason goes with the file: a full disk is no damaged save.
+    Report("%s: not written: %s", Cp932ToUtf8(cp932Path).c_str(), WriteErrorText(LastWriteError()).c_str());
+    return false;
 }
 
 std::string LoadFailureText(const std::string& cp932Path)

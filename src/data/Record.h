@@ -251,7 +251,8 @@ bool LoadOptional(T& live, const std::string& cp932Path)
     if (FileExists(cp932Path)) ReportOptionalLoadFailure(cp932Path);
     return false;
 }
-// Writes at the current version through a temporary file.
+// Writes at the current version through a temporary file. A failed write
+// is reported with its reason (a full disk says so).
 bool SaveRecordFile(const cRecord& rec, const std::string& cp932Path);
 
 // "%s の読み込みに失敗しました！" (with the newer-version line when the file

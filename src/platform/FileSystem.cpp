@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -161,23 +162,54 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+// The reason of this thread's last failed write, for callers that only
+// see true or false.
+thread_local int t_lastWriteError = 0;
+
 }  // namespace
 
+int LastWriteError()
+{
+    return t_lastWriteError;
+}
+
+bool IsDiskFull(int err)
+{
+    return err == ENOSPC || err == EDQUOT;
+}
+
+std::string WriteErrorText(int err)
+{
+    if (IsDiskFull(err)) return "the disk is full";
+    return err ? std::strerror(err) : "failed";
+}
+
 cAtomicFile::~cAtomicFile() { Abandon(); }
+
+void cAtomicFile::Fail(int err)
+{
+    // The first failure is the reason; what fails after it follows from it.
+    if (m_ok || m_error == 0) m_error = err ? err : EIO;
+    m_ok = false;
+    t_lastWriteError = m_error;
+}
 
 bool cAtomicFile::Open(const std::string& path)
 {
     Abandon();
+    m_error = 0;
+    t_lastWriteError = 0;
     m_target = WriteTarget(path, m_inPlace);
     m_tmp = m_inPlace ? m_target : m_target + ".tmp" + std::to_string(getpid());
     m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | (m_inPlace ? 0 : O_TRUNC) | O_CLOEXEC, 0644);
     m_ok = m_fd >= 0;
+    if (!m_ok) Fail(errno);
     return m_ok;
 }
 
 bool cAtomicFile::Write(std::span<const uint8_t> bytes)
 {
-    if (m_ok && !WriteAll(m_fd, bytes.data(), bytes.size())) m_ok = false;
+    if (m_ok && !WriteAll(m_fd, bytes.data(), bytes.size())) Fail(errno);
     return m_ok;
 }
 
@@ -185,19 +217,24 @@ bool cAtomicFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
 {
     if (!m_ok) return false;
     const off_t here = ::lseek(m_fd, 0, SEEK_CUR);
-    m_ok = here >= 0 && ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) >= 0 &&
-           WriteAll(m_fd, bytes.data(), bytes.size()) && ::lseek(m_fd, here, SEEK_SET) >= 0;
+    if (here < 0 || ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0 ||
+        !WriteAll(m_fd, bytes.data(), bytes.size()) || ::lseek(m_fd, here, SEEK_SET) < 0)
+        Fail(errno);
     return m_ok;
 }
 
 bool cAtomicFile::Commit()
 {
-    if (m_fd < 0) return false;
-    // A device or pipe may not take fsync; only a regular file must.
-    if (m_ok && !m_inPlace && ::fsync(m_fd) != 0) m_ok = false;
-    if (::close(m_fd) != 0) m_ok = false;
+    if (m_fd < 0) {
+        if (m_error == 0) Fail(EBADF);
+        return false;
+    }
+    // A device or pipe may not take fsync; only a regular file must. A full
+    // disk may show itself only here, when the data reaches it.
+    if (m_ok && !m_inPlace && ::fsync(m_fd) != 0) Fail(errno);
+    if (::close(m_fd) != 0) Fail(errno);
     m_fd = -1;
-    if (m_ok && !m_inPlace && std::rename(m_tmp.c_str(), m_target.c_str()) != 0) m_ok = false;
+    if (m_ok && !m_inPlace && std::rename(m_tmp.c_str(), m_target.c_str()) != 0) Fail(errno);
     if (!m_ok && !m_inPlace) ::unlink(m_tmp.c_str());
     m_tmp.clear();
     return m_ok;

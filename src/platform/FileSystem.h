@@ -41,6 +41,15 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 bool WriteFileAtomic(const std::string& path, std::string_view text);
 
+// Why the last write of this thread (WriteFileAtomic or cAtomicFile) failed:
+// the errno value of the first step that failed; 0 after a write that went
+// through.
+int LastWriteError();
+// Whether an errno value means the disk (or the user's share of it) is full.
+bool IsDiskFull(int err);
+// A short reason for the report: "the disk is full", or the system's text.
+std::string WriteErrorText(int err);
+
 // The same for a file written piece by piece: nothing replaces the old file
 // until Commit succeeds; a file never committed leaves the old one as it was.
 class cAtomicFile {
@@ -56,9 +65,14 @@ public:
     bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
     bool Commit();
     void Abandon();
+    // The errno value of the first step that failed, 0 while none has.
+    int Error() const { return m_error; }
 
 private:
+    void Fail(int err);
+
     int m_fd = -1;
+    int m_error = 0;
     bool m_ok = false;
     bool m_inPlace = false;
     std::string m_target, m_tmp;

@@ -68,14 +68,59 @@ TEST_F(EnsureData, AFailedCopyLeavesNothingBehind)
 {
     MakeDefault();
     EnsureDataHooks h = Hooks(true);
-    h.copy = [](const std::string& from, const std::string& to) {
+    h.copy = [](const std::string&, const std::string& to, CopyFailure& failure) {
         fs::create_directories(fs::path(to) / "database");
         test::WriteText(fs::path(to) / "System.dat", "half");
-        (void)from;
+        failure.ec = std::make_error_code(std::errc::io_error);
+        failure.path = to + "/System.dat";
         return false;
     };
     EXPECT_FALSE(EnsureDataFolder(h));
     for (auto& e : fs::directory_iterator(dir.Path())) EXPECT_EQ(e.path().filename(), "default");
+}
+
+TEST_F(EnsureData, ACopyThatRunsOutOfDiskSpaceSaysTheDiskIsFullAndNamesTheFile)
+{
+    MakeDefault();
+    struct Case {
+        std::errc reason;
+        bool diskFull;
+    };
+    for (const Case c : {Case{std::errc::no_space_on_device, true}, Case{std::errc::io_error, false}}) {
+        EnsureDataHooks h = Hooks(true);
+        h.copy = [&](const std::string&, const std::string& to, CopyFailure& failure) {
+            test::WriteText(fs::path(to) / "System.dat", "sys");
+            failure.ec = std::make_error_code(c.reason);
+            failure.path = to + "/database/Anime.dat";
+            return false;
+        };
+        std::string message;
+        EXPECT_FALSE(EnsureDataFolder(h, &message));
+        EXPECT_FALSE(fs::exists(dir.Path() / "data"));
+        if (c.diskFull) {
+            EXPECT_NE(message.find("ディスクの空き容量が足りません"), std::string::npos) << message;
+            // The file as the player knows it: in data, not in the staging folder.
+            EXPECT_NE(message.find("data/database/Anime.dat を書き込めませんでした"), std::string::npos) << message;
+            EXPECT_EQ(message.find("「default」フォルダに問題"), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(message, "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
+        }
+    }
+}
+
+TEST_F(EnsureData, TheCopyNamesTheFileItFailedOn)
+{
+    MakeDefault();
+    fs::create_symlink(dir.Path() / "gone.bmp", dir.Path() / "default" / "database" / "Broken.dat");
+    CopyFailure failure;
+    EXPECT_FALSE(CopyFolderTree("default", "copy", failure));
+    EXPECT_TRUE(failure.ec);
+    EXPECT_EQ(failure.path, "copy/database/Broken.dat");
+    fs::remove(dir.Path() / "default" / "database" / "Broken.dat");
+    ASSERT_TRUE(CopyFolderTree("default", "copy2", failure));
+    EXPECT_EQ(test::ReadText(dir.Path() / "copy2" / "database" / "Anime.dat"), "anime");
+    // The destination must be new.
+    EXPECT_FALSE(CopyFolderTree("default", "copy2", failure));
 }
 
 TEST_F(EnsureData, AFileNamedDataIsNeverDeleted)

@@ -120,6 +120,14 @@ TEST_F(DataTool, BadRequestsAreRefusedWithAMessage)
     EXPECT_NE(err.find("record[0].nSoundOpt"), std::string::npos) << err;
 }
 
+TEST_F(DataTool, AWriteThatRunsOutOfDiskSpaceSaysTheDiskIsFull)
+{
+    // /dev/full refuses every write with "no space left on device".
+    test::WriteText(dir.Path() / "s.json", R"({"kind": "System.dat", "version": 840, "record": {}})");
+    EXPECT_EQ(Run("build s.json /dev/full"), 1);
+    EXPECT_EQ(err, "ulvoran-data build: cannot write /dev/full: the disk is full\n");
+}
+
 TEST_F(DataTool, BuildFillsWhatTheJsonLeavesOutWithTheDefaults)
 {
     test::WriteText(dir.Path() / "s.json", R"({"kind": "System.dat", "version": 840, "record": {"strTitle": "ゲーム"}})");

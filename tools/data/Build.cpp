@@ -49,7 +49,8 @@ int Build(const std::vector<std::string>& args)
         return 1;
     }
     if (!WriteFileAtomic(outPath, bytes)) {
-        std::fprintf(stderr, "ulvoran-data build: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "ulvoran-data build: cannot write %s: %s\n", outPath.c_str(),
+                     WriteErrorText(LastWriteError()).c_str());
         return 1;
     }
     return 0;

@@ -4,6 +4,7 @@
 // chain) and every value that loading had to correct, with the file and
 // the place. Exit status 1 when anything is broken.
 #include "FileKinds.h"
+#include "GameFolder.h"
 #include "ToolCommand.h"
 
 #include "app/DataFolders.h"
@@ -23,8 +24,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -140,48 +139,18 @@ void CheckStageNames(Checker& c)
                      Format("%s%02d-1.stg4", paths::kChallengePrefix, i));
 }
 
-// A game folder as it is built (default/ and the media, no data/ yet) is
-// checked as the player sees it after its first start: from a scratch
-// folder whose data/ is the game's default/ and whose other entries are the
-// game's own, linked. The scratch folder goes when the check ends.
-class ScratchGame {
-public:
-    explicit ScratchGame(const fs::path& game)
-    {
-        std::error_code ec;
-        m_dir = fs::temp_directory_path(ec) / ("ulvoran-check-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir, ec);
-        fs::create_directories(m_dir, ec);
-        fs::create_directory_symlink(game / "default", m_dir / "data", ec);
-        for (const auto& e : fs::directory_iterator(game, ec))
-            if (e.path().filename() != "data") fs::create_symlink(e.path(), m_dir / e.path().filename(), ec);
-        fs::current_path(m_dir, ec);
-    }
-    ~ScratchGame()
-    {
-        std::error_code ec;
-        fs::current_path(m_dir.parent_path(), ec);
-        fs::remove_all(m_dir, ec);  // the links go, never what they point to
-    }
-    ScratchGame(const ScratchGame&) = delete;
-    ScratchGame& operator=(const ScratchGame&) = delete;
-
-private:
-    fs::path m_dir;
-};
-
 int Check(const std::vector<std::string>& args)
 {
     if (args.size() != 1) {
         std::fprintf(stderr, "usage: ulvoran-data check DIR\n");
         return 2;
     }
-    std::error_code ec;
-    fs::current_path(args[0], ec);
-    std::optional<ScratchGame> scratch;
-    if (!ec && !fs::is_directory("data", ec) && fs::is_directory("default", ec)) scratch.emplace(fs::current_path());
-    if (ec || !fs::is_directory("data", ec)) {
-        std::fprintf(stderr, "ulvoran-data check: %s is not a game folder (no data folder)\n", args[0].c_str());
+    // A game as it is built is checked as the player sees it after its
+    // first start.
+    cGameFolder game;
+    std::string error;
+    if (!game.Enter(args[0], error)) {
+        std::fprintf(stderr, "ulvoran-data check: %s\n", error.c_str());
         return 2;
     }
     Checker c;

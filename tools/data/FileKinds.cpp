@@ -24,7 +24,8 @@ std::string Lower(std::string s)
 
 }  // namespace
 
-FileKind::FileKind(const char* n, Load l, Build b, Matches m) : name(n), load(l), build(b), matches(m)
+FileKind::FileKind(const char* n, Load l, Build b, Matches m, LoadInGame g)
+    : name(n), load(l), build(b), matches(m), inGame(g)
 {
     Registry().push_back(this);
 }

@@ -23,11 +23,18 @@ struct FileKind {
     // "StoryNN.dat") recognise a lower-case file name themselves.
     using Matches = bool (*)(const std::string& lowerFileName);
 
-    FileKind(const char* name, Load load, Build build, Matches matches = nullptr);
+    // Loads a file (a CP932 path, from inside the game folder) as the
+    // player holds it after loading it in that game, through the player's
+    // own loader for the kind; false after the player's own message. Kinds
+    // without one load as stored, with the game's data around them.
+    using LoadInGame = bool (*)(const std::string& cp932Path, nlohmann::json& record);
+
+    FileKind(const char* name, Load load, Build build, Matches matches = nullptr, LoadInGame inGame = nullptr);
     const char* name;  // the file name, e.g. "System.dat"
     Load load;
     Build build;
     Matches matches;
+    LoadInGame inGame;
 };
 
 const std::vector<const FileKind*>& FileKinds();

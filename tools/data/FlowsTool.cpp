@@ -38,7 +38,8 @@ int Flows(const std::vector<std::string>& args)
             return 1;
         }
         if (!WriteFileAtomic(args[2], WriteRecordBytes(file))) {
-            std::fprintf(stderr, "ulvoran-data: %s could not be written\n", args[2].c_str());
+            std::fprintf(stderr, "ulvoran-data: %s could not be written: %s\n", args[2].c_str(),
+                         WriteErrorText(LastWriteError()).c_str());
             return 1;
         }
         return 0;

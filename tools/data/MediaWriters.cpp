@@ -101,7 +101,7 @@ std::vector<uint8_t> EncodeMidi(const std::vector<MidiTrack>& tracks, int ticksP
 bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     if (WriteFileAtomic(path, bytes)) return true;
-    std::fprintf(stderr, "ulvoran-data: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "ulvoran-data: cannot write %s: %s\n", path.c_str(), WriteErrorText(LastWriteError()).c_str());
     return false;
 }
 

@@ -63,7 +63,8 @@ int RunMusic(const std::vector<std::string>& args)
     opt.maxSeconds = std::min(opt.maxSeconds, maxFrames / opt.rate);
     cAtomicFile file;
     if (!file.Open(out) || !file.Write(WaveHeader16(0, 2, opt.rate))) {
-        std::fprintf(stderr, "ulvoran-data music: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "ulvoran-data music: cannot write %s: %s\n", out.c_str(),
+                     WriteErrorText(file.Error()).c_str());
         return 1;
     }
     std::vector<uint8_t> bytes;
@@ -81,7 +82,8 @@ int RunMusic(const std::vector<std::string>& args)
         return 1;
     }
     if (!file.WriteAt(0, WaveHeader16(r.Frames() * 4, 2, r.rate)) || !file.Commit()) {
-        std::fprintf(stderr, "ulvoran-data music: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "ulvoran-data music: cannot write %s: %s\n", out.c_str(),
+                     WriteErrorText(file.Error()).c_str());
         return 1;
     }
     std::printf("%s: %.3f s rendered (piece %.3f s), %d Hz stereo\n", out.c_str(),

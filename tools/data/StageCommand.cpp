@@ -138,7 +138,8 @@ int Stage(const std::vector<std::string>& args)
         return 1;
     }
     if (!WriteFileAtomic(args[1], bytes)) {
-        std::fprintf(stderr, "ulvoran-data stage: cannot write %s\n", args[1].c_str());
+        std::fprintf(stderr, "ulvoran-data stage: cannot write %s: %s\n", args[1].c_str(),
+                     WriteErrorText(LastWriteError()).c_str());
         return 1;
     }
     return 0;
