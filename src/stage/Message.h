@@ -74,7 +74,7 @@ public:
     int32_t bBox = 0;
     int32_t bHasId = 0;
     int32_t nId = 0;
-    int32_t nAnchor = 0;  // serial of the character it stands by, 0 none
+    int32_t nAnchor = -1;  // serial of the character it stands by (the hero's is 0), -1 none
     int32_t nTime = 0;    // frames left (display 2)
     int32_t nWidth = 0, nHeight = 0;
     int32_t bOpening = 0;

@@ -41,7 +41,7 @@ public:
     int32_t nTime = 0;
     int32_t bStop = 0;
     int32_t bFixed = 0;
-    int32_t nAnchor = 0;  // serial of the character it stands by, 0 none
+    int32_t nAnchor = -1;  // serial of the character it stands by (the hero's is 0), -1 none
     int32_t bHasId = 0;
     int32_t nId = 0;
     int32_t bFollow = 0;  // follows its anchor every frame (bPicFollow)

@@ -34,7 +34,7 @@ cCharaBase* StageChara(cFlowChara& c) { return dynamic_cast<cCharaBase*>(&c); }
 int32_t HeroSerial(cPlayScene& s)
 {
     const cHero* h = s.world.Hero();
-    return h ? h->nSerial : 0;
+    return h ? h->nSerial : -1;
 }
 
 // --- ゲームウエイト

@@ -25,7 +25,7 @@ int32_t Screen(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -
 
 const cCharaBase* FindInWorld(const cStageWorld& world, int32_t serial)
 {
-    if (serial == 0) return nullptr;
+    if (serial < 0) return nullptr;
     for (const auto& h : world.heroes)
         if (h && h->nSerial == serial && !h->bRemoved) return h.get();
     const cChara* c = world.charas.Find(serial);

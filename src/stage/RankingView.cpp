@@ -2,6 +2,7 @@
 
 #include "data/GameText.h"
 #include "data/Stage.h"
+#include "data/SystemIni.h"
 #include "data/SystemData.h"
 #include "gfx/Font.h"
 #include "gfx/Surfaces.h"
@@ -63,7 +64,7 @@ void DrawRankTable(DDSURFACEDATA* dst, int x, int y, const cRankTable& table, in
 {
     cFont& font = SystemFont(1);
     FontWindow(font, dst, x + 1, y + 1, 270, 350);
-    FontDraw(font, dst, x + 16, y + 12, GameText("ランキング    ") + RankKindName(kind));
+    FontDraw(font, dst, x + 16, y + 12, GameText(EnglishTexts() ? "Ranking     " : "ランキング    ") + RankKindName(kind));
     // Numbers line up on the digits of the best value (1 to 10 digits).
     size_t width = 1;
     if (!table.vEntry.empty() && table.vEntry[0].bUsed)

@@ -1,4 +1,5 @@
 // The shipped demo game, copied into a scratch folder and started headless.
+#include "DemoStages.h"
 #include "TestGameData.h"
 #include "behaviour/FakeStage.h"
 #include "gfx/Bitmap.h"
@@ -52,26 +53,16 @@ TEST_F(DemoGame, StartsOnItsOwnPicturesSoundsAndMusicInEveryDrawingMode)
 
 TEST_F(DemoGame, EveryStagePlaysToItsGoalWithItsScriptedInput)
 {
-    // The score each stage is cleared with (coins, the walker the meadow's
-    // hero shoots down) and the HP the hero keeps.
-    struct Case {
-        const char* stage;
-        const char* clear;
-    } cases[] = {
-        {"c01-1", "Stage clear: score 700, play time 2565, HP 3"},
-        {"c02-1", "Stage clear: score 2700, play time 4178, HP 3"},
-        {"c03-1", "Stage clear: score 1500, play time 1998, HP 3"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stage);
-        const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/" + c.stage + ".input";
-        ASSERT_EQ(Run("--frames 3600 --seed 1 --input '" + input + "' '" + (game / "data/stg4/") + c.stage +
+    for (const test::DemoStage& stage : test::DemoStages()) {
+        SCOPED_TRACE(stage.name);
+        const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/" + stage.name + ".input";
+        ASSERT_EQ(Run("--frames 3600 --seed 1 --input '" + input + "' '" + (game / "data/stg4/") + stage.name +
                       ".stg4_840'"),
                   0);
         const std::string report = ReportText();
         const size_t clear = report.find("Stage clear");
         ASSERT_NE(clear, std::string::npos) << report;
-        EXPECT_EQ(report.substr(clear, report.find('\n', clear) - clear), c.clear);
+        EXPECT_EQ(report.substr(clear, report.find('\n', clear) - clear), stage.ClearLine());
         EXPECT_EQ(report.find("Game over"), std::string::npos) << report;
     }
 }
@@ -143,29 +134,39 @@ TEST(DemoGameData, TheCheckFindsNothingBrokenOrCorrected)
     EXPECT_NE(text.find("0 broken, 0 corrected"), std::string::npos) << text;
 }
 
-TEST(DemoGameData, ThreeStagesWithAHeroAndAGoal)
+TEST(DemoGameData, EveryStageHasAHeroAndAGoal)
 {
     namespace fs = std::filesystem;
     const fs::path stages = fs::path(ULVORAN_DEMO_GAME) / "default" / "stg4";
-    for (const char* name : {"c01-1.stg4_840", "c02-1.stg4_840", "c03-1.stg4_840"}) {
-        SCOPED_TRACE(name);
+    cPaletteFile common;
+    std::vector<uint8_t> paletteBytes;
+    ASSERT_TRUE(ReadWholeFile((fs::path(ULVORAN_DEMO_GAME) / "default" / "CommonPalette.cplt4").string(), paletteBytes));
+    ASSERT_TRUE(ReadRecordBytes(common, paletteBytes));
+    for (const test::DemoStage& demo : test::DemoStages()) {
+        SCOPED_TRACE(demo.name);
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(ReadWholeFile((stages / name).string(), bytes));
-        cPaletteFile common;
-        std::vector<uint8_t> paletteBytes;
-        ASSERT_TRUE(ReadWholeFile((fs::path(ULVORAN_DEMO_GAME) / "default" / "CommonPalette.cplt4").string(), paletteBytes));
-        ASSERT_TRUE(ReadRecordBytes(common, paletteBytes));
+        ASSERT_TRUE(ReadWholeFile((stages / (std::string(demo.name) + ".stg4_840")).string(), bytes));
         cPaletteView view = common.View();
         cEdStage stage;
         ASSERT_TRUE(ReadStageBytes(bytes, stage, &view));
         ASSERT_GE(stage.FindHero(), 0);
-        // The goal: an item whose commands clear the stage (item kind 2),
-        // and a block under it that runs the same item for the hero.
+        // The goal: an item whose commands clear the stage (item kind 2)
+        // with a block under it that runs the same item for the hero; or,
+        // in the boss's hall, the boss's own flow that clears it (kind 17).
         auto clears = [](const cEdItem& item) {
             for (const cFlowCmd& cmd : item.vCmd)
                 if (cmd.bItemList && cmd.nKind == 2) return true;
             return false;
         };
+        auto clearedByAFlow = [](const cEdChara& c) {
+            for (const cFlow& f : c.vFlow)
+                for (const cFlowCmd& cmd : f.vCmd)
+                    if (!cmd.bItemList && cmd.Kind() == CmdKind::StageClear) return true;
+            return false;
+        };
+        if (std::any_of(stage.vPutChara.begin(), stage.vPutChara.end(), clearedByAFlow) ||
+            std::any_of(stage.vPalChara.begin(), stage.vPalChara.end(), clearedByAFlow))
+            continue;
         EXPECT_TRUE(std::any_of(stage.vPutItem.begin(), stage.vPutItem.end(), clears));
         EXPECT_TRUE(std::any_of(stage.vPutBlock.begin(), stage.vPutBlock.end(), [&](const cEdBlock& b) {
             return b.nItemSrc == 1 && static_cast<size_t>(b.nItemNo) < common.vItem.size() &&

@@ -4,6 +4,7 @@
 // again from the story menu into the second slot, quit; then continued
 // from the first slot, where the tower is open now. The challenge: the
 // meadow from the challenge list, its best score, progress and ranking.
+#include "DemoStages.h"
 #include "TestGameData.h"
 #include "core/Report.h"
 #include "data/FileBytes.h"
@@ -24,25 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The meadow's own input (its frames count from the start of a test play)
-// from the frame its play scene starts. The goal is reached at about frame
-// 1720; the input is cut 30 frames later, while the clear caption shows
-// and the result screen does not take buttons yet. (When the meadow or its
-// input changes, the cut follows its goal.)
-constexpr int kMeadowCut = 1750;
-
-std::string Meadow(int start)
-{
-    std::string s;
-    std::ifstream in(std::string(ULVORAN_GAME_SOURCE) + "/input/c01-1.input");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (std::stoi(line) >= kMeadowCut) break;
-        s += std::to_string(std::stoi(line) + start) + line.substr(line.find(' ')) + "\n";
-    }
-    return s + std::to_string(start + kMeadowCut) + " 0 0\n";
-}
+// The meadow's own input from the frame its play scene starts, to 30
+// frames after its goal.
+std::string Meadow(int start) { return test::StageInputFrom(test::DemoStageNamed("c01-1"), start); }
 
 // Presses of one frame each, released two frames later.
 std::string Presses(std::initializer_list<std::array<int, 3>> presses)

@@ -2,6 +2,7 @@
 // headless with --replay, an attempt recorded with --record played back to
 // the hashes it was recorded with, refused replay files, and System.ini in
 // the game folder (the frame-rate display).
+#include "DemoStages.h"
 #include "TestGameData.h"
 #include "input/Replay.h"
 #include "platform/FileSystem.h"
@@ -41,22 +42,12 @@ struct DemoReplay : ::testing::Test {
 
 TEST_F(DemoReplay, EveryShippedReplayPlaysToClearedWithItsHash)
 {
-    // Recorded by scripts/make-demo-replays; a change to the simulation or
-    // to the demo's data changes these hashes: record the replays again.
-    struct Case {
-        const char* stage;
-        const char* line;
-    } cases[] = {
-        {"c01-1", "cleared score 700 time 2565 hash 269bd41dd5cff594\n"},
-        {"c02-1", "cleared score 2700 time 4178 hash d48e6397d5c30c96\n"},
-        {"c03-1", "cleared score 1500 time 1998 hash c29b65d9bdb0811e\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stage);
-        const fs::path replay = fs::path(ULVORAN_DEMO_GAME) / "user_data" / "rpl4" / (std::string(c.stage) + ".rpl4_840");
+    for (const test::DemoStage& stage : test::DemoStages()) {
+        SCOPED_TRACE(stage.name);
+        const fs::path replay = fs::path(ULVORAN_DEMO_GAME) / "user_data" / "rpl4" / (std::string(stage.name) + ".rpl4_840");
         ASSERT_TRUE(fs::exists(replay)) << "the build ships the demo's replays";
         EXPECT_EQ(Run("--replay '" + replay.string() + "'"), 0) << ReportText();
-        EXPECT_EQ(out, c.line);
+        EXPECT_EQ(out, stage.ReplayLine());
     }
 }
 

@@ -178,6 +178,20 @@ TEST_F(PresentPlay, AMessageWithAnIdIsReplacedInItsPlaceAndClosedByItsId)
     EXPECT_EQ(p.messages[0].nId, 3);
 }
 
+TEST_F(PresentPlay, AMessageAboveTheHeroStandsOverTheHeroWhoseSerialIsZero)
+{
+    cFlowCmd above = Message("HERO", 1, false);
+    above.vParam[0] = MSG_HERO_ABOVE;
+    auto scene = Start(Floor({above}));
+    ASSERT_EQ(scene->world.Hero()->nSerial, 0) << "the hero is made first";
+    Press(*scene);
+    for (int f = 0; f < 3; ++f) scene->Frame();
+    ASSERT_EQ(scene->present.messages.size(), 1u) << "the hero is a character to stand by, not none";
+    const cMessage& m = scene->present.messages[0];
+    const cLook& l = scene->world.Hero()->look;
+    EXPECT_EQ(m.nScreenX + m.nWidth / 2, l.nImgX + l.nImgW / 2) << "centred over the hero";
+}
+
 TEST_F(PresentPlay, ATimedMessageCountsOnlyFramesOfPlayAndKeepsShowingInThePause)
 {
     auto scene = Start(Floor({Message("TIMED", 2, false, 0, 3)}));
