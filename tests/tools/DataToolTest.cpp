@@ -5,9 +5,13 @@
 #include "data/PlayRecord.h"
 #include "data/PlayerSettings.h"
 #include "data/SystemFixture.h"
+#include "gfx/SystemSurfaces.h"
+#include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <sys/wait.h>
 
@@ -201,7 +205,16 @@ TEST_F(DataTool, CheckListsBrokenReferencesWithFileAndPlace)
     EXPECT_EQ(Run("check game"), 1) << out << err;
     EXPECT_NE(out.find("broken: data\\database\\Sound.dat: [1]: wave\\missing.wav not found"), std::string::npos)
         << out;
+    // The fixed pictures the player will not start without.
+    EXPECT_NE(out.find("broken: picture the player needs to start: bmp\\Block.bmp not found"), std::string::npos)
+        << out;
     test::WriteText(game / "wave" / "missing.wav", "RIFF");
+    for (const SurfaceDef& d : SystemSurfaceDefs()) {
+        if (d.fileName == "E" || d.optional) continue;
+        std::string local = Cp932ToUtf8(d.fileName);
+        std::replace(local.begin(), local.end(), '\\', '/');
+        test::WriteText(game / local, "BM");
+    }
     EXPECT_EQ(Run("check game"), 0) << out;
 
     // A placed item that plays sound 5 of two, and a stage the world map names but nobody made.

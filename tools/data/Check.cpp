@@ -16,6 +16,7 @@
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "data/WorldMap.h"
+#include "gfx/SystemSurfaces.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
@@ -121,6 +122,19 @@ void CheckStages(Checker& c)
     }
 }
 
+// The fixed pictures the player loads at start (bmp\Block.bmp, the
+// character sheets, the title, ...): the start stops without one of them.
+void CheckSystemPictures(Checker& c)
+{
+    std::vector<std::string> seen;
+    for (const SurfaceDef& d : SystemSurfaceDefs()) {
+        if (d.fileName == "E" || d.optional) continue;
+        if (std::find(seen.begin(), seen.end(), d.fileName) != seen.end()) continue;
+        seen.push_back(d.fileName);
+        c.File("picture the player needs to start", d.fileName, "");
+    }
+}
+
 void CheckStageNames(Checker& c)
 {
     const cWorldMap& map = WorldMap();
@@ -158,6 +172,7 @@ int Check(const std::vector<std::string>& args)
     c.Load(paths::kSystemDat, [] { return ulv::Load(SystemData(), paths::kSystemDat); });
     c.Load(paths::kWorldMap, [] { return ulv::Load(WorldMap(), paths::kWorldMap); });
     c.Load(paths::kCommonPalette, [] { return LoadCommonPalette(paths::kCommonPalette, true); });
+    CheckSystemPictures(c);
     CheckDatabaseFiles(c);
     CheckStageNames(c);
     CheckStages(c);
