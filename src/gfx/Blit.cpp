@@ -42,9 +42,14 @@ bool PlanAxis(int d, int n, int s, int sn, int srcLen, int dstLen, bool centre, 
     int64_t span = b2 - a2;
     bool same = span == n2;
     linear = same && !mirrored;
+    if (same) {  // one source pixel per destination pixel, all inside the source
+        for (int64_t i = i0; i < i1; ++i)
+            map[static_cast<size_t>(i - i0)] = static_cast<int>(mirrored ? b2 - 1 - i : a2 + i);
+        return true;
+    }
     double f = static_cast<double>(span) / static_cast<double>(n2);
     for (int64_t i = i0; i < i1; ++i) {
-        int64_t t = same ? i : static_cast<int64_t>(std::floor((static_cast<double>(i) + (centre ? 0.5 : 0.0)) * f));
+        auto t = static_cast<int64_t>(std::floor((static_cast<double>(i) + (centre ? 0.5 : 0.0)) * f));
         t = std::clamp<int64_t>(t, 0, span - 1);
         map[static_cast<size_t>(i - i0)] = static_cast<int>(mirrored ? b2 - 1 - t : a2 + t);
     }
@@ -62,17 +67,23 @@ bool MakePlan(Plan& p, const DDSURFACEDATA& dst, const DDSURFACEDATA& src, int x
     return true;
 }
 
+// The plan's numbers are read into locals first: pixel stores through byte
+// pointers could alias them, which would stop the row loops from vectorising.
 template <class S, class D, class Op>
 void Run(const DDSURFACEDATA& src, DDSURFACEDATA& dst, const Plan& p, Op op)
 {
-    for (int r = 0; r < p.rows; ++r) {
-        const S* srow = src.Row<S>(p.rowMap[r]);
-        D* drow = dst.Row<D>(p.dy + r) + p.dx;
-        if (p.contiguous) {
-            const S* s = srow + p.colMap[0];
-            for (int i = 0; i < p.cols; ++i) op(s[i], drow[i]);
+    const int rows = p.rows, cols = p.cols, dx = p.dx, dy = p.dy;
+    const int* rowMap = p.rowMap.data();
+    const int* colMap = p.colMap.data();
+    const bool contiguous = p.contiguous;
+    for (int r = 0; r < rows; ++r) {
+        const S* srow = src.Row<S>(rowMap[r]);
+        D* drow = dst.Row<D>(dy + r) + dx;
+        if (contiguous) {
+            const S* s = srow + colMap[0];
+            for (int i = 0; i < cols; ++i) op(s[i], drow[i]);
         } else {
-            for (int i = 0; i < p.cols; ++i) op(srow[p.colMap[i]], drow[i]);
+            for (int i = 0; i < cols; ++i) op(srow[colMap[i]], drow[i]);
         }
     }
 }
@@ -166,27 +177,29 @@ void ShadeRun(const DDSURFACEDATA& src, DDSURFACEDATA& dst, const Plan& p, const
 
 // --- the three ways of copying -----------------------------------------------
 
-// DirectDraw: a copy with the source colour key.
+// DirectDraw: a copy with the source colour key. A keyed pixel keeps the
+// destination's value; writing it back rather than skipping it lets the
+// compiler copy many pixels at a time.
 void CopyDirectDraw(DDSURFACEDATA& dst, const DDSURFACEDATA& src, const Plan& p, bool keyed)
 {
     uint32_t key = Display().colorKeyValue;
     switch (BytesPerPixel(dst.fmt)) {
     case 1:
         if (keyed)
-            Run<uint8_t, uint8_t>(src, dst, p, [k = uint8_t(key)](uint8_t s, uint8_t& d) { if (s != k) d = s; });
+            Run<uint8_t, uint8_t>(src, dst, p, [k = uint8_t(key)](uint8_t s, uint8_t& d) { d = s != k ? s : d; });
         else
             CopyRows<uint8_t>(src, dst, p);
         break;
     case 2:
         if (keyed)
-            Run<uint16_t, uint16_t>(src, dst, p, [k = uint16_t(key)](uint16_t s, uint16_t& d) { if (s != k) d = s; });
+            Run<uint16_t, uint16_t>(src, dst, p, [k = uint16_t(key)](uint16_t s, uint16_t& d) { d = s != k ? s : d; });
         else
             CopyRows<uint16_t>(src, dst, p);
         break;
     default:
         if (keyed)
             Run<uint32_t, uint32_t>(src, dst, p, [k = key & 0xFFFFFF](uint32_t s, uint32_t& d) {
-                if ((s & 0xFFFFFF) != k) d = s;
+                d = (s & 0xFFFFFF) != k ? s : d;
             });
         else
             CopyRows<uint32_t>(src, dst, p);
@@ -199,26 +212,60 @@ void CopyDirectDraw(DDSURFACEDATA& dst, const DDSURFACEDATA& src, const Plan& p,
 void CopySoftware(DDSURFACEDATA& dst, const DDSURFACEDATA& src, const Plan& p, bool transparent)
 {
     if (src.fmt == PixFmt::A1R5G5B5) {
-        auto clear = [](uint32_t s) { return (s & 0x8000) == 0 && (s & 0x2000) == 0; };
+        // A pixel is clear when neither its alpha bit nor bit 13 is set.
+        auto shown = [](uint16_t s) { return (s & 0xA000) != 0; };
         if (dst.fmt == PixFmt::R5G6B5) {
-            Run<uint16_t, uint16_t>(src, dst, p, [&](uint16_t s, uint16_t& d) {
-                if (!transparent || !clear(s)) d = Rgb1555To565(s);
-            });
+            if (transparent)
+                Run<uint16_t, uint16_t>(src, dst, p,
+                                        [&](uint16_t s, uint16_t& d) { d = shown(s) ? Rgb1555To565(s) : d; });
+            else
+                Run<uint16_t, uint16_t>(src, dst, p, [](uint16_t s, uint16_t& d) { d = Rgb1555To565(s); });
         } else if (dst.fmt == PixFmt::A1R5G5B5) {
-            Run<uint16_t, uint16_t>(src, dst, p, [&](uint16_t s, uint16_t& d) {
-                if (!transparent || !clear(s)) d = s;
-            });
+            if (transparent)
+                Run<uint16_t, uint16_t>(src, dst, p, [&](uint16_t s, uint16_t& d) { d = shown(s) ? s : d; });
+            else
+                Run<uint16_t, uint16_t>(src, dst, p, [](uint16_t s, uint16_t& d) { d = s; });
         }
         return;
     }
     if (BytesPerPixel(src.fmt) == 4 && BytesPerPixel(dst.fmt) == 4) {
         uint32_t mask = dst.fmt == PixFmt::X8R8G8B8 ? 0x00FFFFFF : 0xFFFFFFFF;
-        Run<uint32_t, uint32_t>(src, dst, p, [&](uint32_t s, uint32_t& d) {
-            if (!transparent || (s >> 24) != 0 || src.fmt == PixFmt::X8R8G8B8) d = s & mask;
-        });
+        if (transparent && src.fmt != PixFmt::X8R8G8B8)
+            Run<uint32_t, uint32_t>(src, dst, p,
+                                    [mask](uint32_t s, uint32_t& d) { d = (s >> 24) != 0 ? s & mask : d; });
+        else
+            Run<uint32_t, uint32_t>(src, dst, p, [mask](uint32_t s, uint32_t& d) { d = s & mask; });
         return;
     }
     if (src.fmt == PixFmt::R5G6B5 && dst.fmt == PixFmt::R5G6B5) CopyRows<uint16_t>(src, dst, p);
+}
+
+// One row of an unshaded 8-8-8-8 quad. Pictures loaded with a colour key hold
+// only clear and opaque pixels: such a row is a choice per pixel, which the
+// compiler turns into whole-register work; a row with partial alpha blends.
+void QuadRow32(const uint32_t* s, uint32_t* d, int n, uint32_t mask, PixFmt df)
+{
+    uint32_t partial = 0, opaque = 0xFFFFFFFF;
+    for (int i = 0; i < n; ++i) {
+        partial |= ((s[i] >> 24) + 1) & 0xFE;  // alpha 1..254 leaves a bit
+        opaque &= s[i];
+    }
+    if ((opaque >> 24) == 255) {  // a row of a picture without a key: a copy
+        for (int i = 0; i < n; ++i) d[i] = s[i] & mask;
+        return;
+    }
+    if (partial == 0) {
+        for (int i = 0; i < n; ++i) d[i] = (s[i] >> 24) != 0 ? s[i] & mask : d[i];
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        uint32_t a = s[i] >> 24;
+        if (a == 255) {
+            d[i] = s[i] & mask;
+        } else if (a != 0) {
+            d[i] = FromArgb(BlendOver(s[i], ToArgb(d[i], df, nullptr)), df);
+        }
+    }
 }
 
 // Direct3D textured quad onto a render target: shaded by the drawing state
@@ -233,14 +280,22 @@ void CopyQuad(DDSURFACEDATA& dst, const DDSURFACEDATA& src, const Plan& p, bool 
         if (plain) {
             uint32_t mask = dst.fmt == PixFmt::X8R8G8B8 ? 0x00FFFFFF : 0xFFFFFFFF;
             PixFmt df = dst.fmt;
-            Run<uint32_t, uint32_t>(src, dst, p, [mask, df](uint32_t s, uint32_t& o) {
-                uint32_t a = s >> 24;
-                if (a == 255) {
-                    o = s & mask;
-                } else if (a != 0) {
-                    o = FromArgb(BlendOver(s, ToArgb(o, df, nullptr)), df);
+            for (int r = 0; r < p.rows; ++r) {
+                const uint32_t* srow = src.Row<uint32_t>(p.rowMap[r]);
+                uint32_t* drow = dst.Row<uint32_t>(p.dy + r) + p.dx;
+                if (p.contiguous) {
+                    QuadRow32(srow + p.colMap[0], drow, p.cols, mask, df);
+                    continue;
                 }
-            });
+                for (int i = 0; i < p.cols; ++i) {
+                    uint32_t s = srow[p.colMap[i]], a = s >> 24;
+                    if (a == 255) {
+                        drow[i] = s & mask;
+                    } else if (a != 0) {
+                        drow[i] = FromArgb(BlendOver(s, ToArgb(drow[i], df, nullptr)), df);
+                    }
+                }
+            }
         } else {
             ShadeRun<uint32_t, uint32_t>(src, dst, p, sh);
         }
@@ -248,9 +303,10 @@ void CopyQuad(DDSURFACEDATA& dst, const DDSURFACEDATA& src, const Plan& p, bool 
     }
     if (src.fmt == PixFmt::A1R5G5B5 && plain) {
         if (dst.fmt == PixFmt::R5G6B5) {
-            Run<uint16_t, uint16_t>(src, dst, p, [](uint16_t s, uint16_t& o) { if (s & 0x8000) o = Rgb1555To565(s); });
+            Run<uint16_t, uint16_t>(src, dst, p,
+                                    [](uint16_t s, uint16_t& o) { o = (s & 0x8000) ? Rgb1555To565(s) : o; });
         } else {
-            Run<uint16_t, uint16_t>(src, dst, p, [](uint16_t s, uint16_t& o) { if (s & 0x8000) o = s; });
+            Run<uint16_t, uint16_t>(src, dst, p, [](uint16_t s, uint16_t& o) { o = (s & 0x8000) ? s : o; });
         }
         return;
     }

@@ -63,23 +63,106 @@ uint32_t TextPixel(const cFont& f, const DDSURFACEDATA& dst)
     return FromArgb(f.colorArgb, dst.fmt);
 }
 
-// The glyph's ink at (ox, oy), inside the clip rectangle [cx0, cx1) x [cy0, cy1).
-void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v, int cx0, int cy0, int cx1, int cy1)
+}  // namespace
+
+// Each glyph with, for each of its rows, the columns from its first ink to
+// after its last (an empty range where a row has none). A character finds its
+// glyph through the page of its lead byte (page 0 for a one-byte character),
+// then its last byte.
+struct cFont::InkCache {
+    struct InkGlyph {
+        const Glyph* glyph = nullptr;  // none: the character is not drawn
+        bool shiftedBracket = false;
+        std::vector<int16_t> inkFrom, inkTo;
+    };
+    std::vector<InkGlyph> glyphs;
+    std::array<std::vector<int32_t>, 256> pages;
+};
+
+namespace {
+
+using InkGlyph = cFont::InkCache::InkGlyph;
+
+InkGlyph MakeInkGlyph(cFont& f, std::string_view ch)
 {
+    InkGlyph ink;
+    std::u32string cps = Cp932ToUtf32(ch);
+    if (cps.empty() || cps[0] == 0xFFFD) return ink;
+    const Glyph& g = f.face->Get(cps[0]);
+    ink.glyph = &g;
+    ink.shiftedBracket = IsShiftedBracket(ch);
+    ink.inkFrom.assign(static_cast<size_t>(g.height), 0);
+    ink.inkTo.assign(static_cast<size_t>(g.height), 0);
+    for (int y = 0; y < g.height; ++y) {
+        const uint8_t* bits = g.bits.data() + static_cast<size_t>(y) * g.width;
+        int from = 0, to = g.width;
+        while (from < to && !bits[from]) ++from;
+        while (to > from && !bits[to - 1]) --to;
+        ink.inkFrom[static_cast<size_t>(y)] = static_cast<int16_t>(from);
+        ink.inkTo[static_cast<size_t>(y)] = static_cast<int16_t>(to);
+    }
+    return ink;
+}
+
+// The glyph of one character (one byte, or a lead byte and the next).
+const InkGlyph& InkGlyphOf(cFont& f, std::string_view ch)
+{
+    if (!f.ink) f.ink = std::make_unique<cFont::InkCache>();
+    auto lead = static_cast<uint8_t>(ch.size() == 2 ? ch[0] : 0), last = static_cast<uint8_t>(ch.back());
+    std::vector<int32_t>& page = f.ink->pages[lead];
+    if (page.empty()) page.assign(256, -1);
+    int32_t& slot = page[last];
+    if (slot < 0) {
+        f.ink->glyphs.push_back(MakeInkGlyph(f, ch));
+        slot = static_cast<int32_t>(f.ink->glyphs.size() - 1);
+    }
+    return f.ink->glyphs[static_cast<size_t>(slot)];
+}
+
+template <class T>
+void DrawInkRows(DDSURFACEDATA& dst, int ox, int oy, const InkGlyph& ink, uint32_t v, int x0, int y0, int x1,
+                 int y1)
+{
+    const Glyph& g = *ink.glyph;
+    auto value = static_cast<T>(v);
+    for (int gy = y0; gy < y1; ++gy) {
+        int from = std::max<int>(x0, ink.inkFrom[static_cast<size_t>(gy)]);
+        int to = std::min<int>(x1, ink.inkTo[static_cast<size_t>(gy)]);
+        if (from >= to) continue;
+        const uint8_t* bits = g.bits.data() + static_cast<size_t>(gy) * g.width;
+        T* row = dst.Row<T>(oy + gy);
+        for (int gx = from; gx < to; ++gx) row[ox + gx] = bits[gx] ? value : row[ox + gx];
+    }
+}
+
+// The glyph's ink at (ox, oy), inside the clip rectangle [cx0, cx1) x [cy0, cy1).
+void DrawInk(DDSURFACEDATA* dst, int ox, int oy, const InkGlyph& ink, uint32_t v, int cx0, int cy0, int cx1,
+             int cy1)
+{
+    const Glyph& g = *ink.glyph;
     cx0 = std::max(cx0, 0), cy0 = std::max(cy0, 0);
     cx1 = std::min(cx1, dst->width), cy1 = std::min(cy1, dst->height);
     int x0 = std::max(0, cx0 - ox), x1 = std::min(g.width, cx1 - ox);
     int y0 = std::max(0, cy0 - oy), y1 = std::min(g.height, cy1 - oy);
-    for (int gy = y0; gy < y1; ++gy) {
-        const uint8_t* bits = g.bits.data() + static_cast<size_t>(gy) * g.width;
-        for (int gx = x0; gx < x1; ++gx)
-            if (bits[gx]) dst->Set(ox + gx, oy + gy, v);
+    if (x0 >= x1 || y0 >= y1) return;
+    switch (BytesPerPixel(dst->fmt)) {
+    case 1:
+        DrawInkRows<uint8_t>(*dst, ox, oy, ink, v, x0, y0, x1, y1);
+        break;
+    case 2:
+        DrawInkRows<uint16_t>(*dst, ox, oy, ink, v, x0, y0, x1, y1);
+        break;
+    case 4:
+        DrawInkRows<uint32_t>(*dst, ox, oy, ink, v, x0, y0, x1, y1);
+        break;
+    default:
+        break;
     }
 }
 
-void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v)
+void DrawInk(DDSURFACEDATA* dst, int ox, int oy, const InkGlyph& ink, uint32_t v)
 {
-    DrawMask(dst, ox, oy, g, v, 0, 0, dst->width, dst->height);
+    DrawInk(dst, ox, oy, ink, v, 0, 0, dst->width, dst->height);
 }
 
 // One character drawn by the font itself at the cell (cx, cy). Into a glyph
@@ -87,9 +170,9 @@ void DrawMask(DDSURFACEDATA* dst, int ox, int oy, const Glyph& g, uint32_t v)
 void DrawGlyphDirect(cFont& f, DDSURFACEDATA* dst, int cx, int cy, std::string_view ch, bool direct)
 {
     if (!f.face || !dst->HasPixels()) return;
-    std::u32string cps = Cp932ToUtf32(ch);
-    if (cps.empty() || cps[0] == 0xFFFD) return;
-    const Glyph& g = f.face->Get(cps[0]);
+    const InkGlyph& ink = InkGlyphOf(f, ch);
+    if (!ink.glyph) return;
+    const Glyph& g = *ink.glyph;
     int cw = f.def.cellWidth, lh = f.def.lineHeight;
     int ox, oy;
     if (f.centre) {
@@ -102,14 +185,14 @@ void DrawGlyphDirect(cFont& f, DDSURFACEDATA* dst, int cx, int cy, std::string_v
         ox = cx;
         oy = cy;
     }
-    if (direct && !f.centre && IsShiftedBracket(ch) &&
+    if (direct && !f.centre && ink.shiftedBracket &&
         f.def.face == "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e")
         ox += cw / 4;
     int gx = ox + g.left, gy = oy + f.face->Ascent() - g.top;
     if (direct) {
-        DrawMask(dst, gx, gy, g, TextPixel(f, *dst));
+        DrawInk(dst, gx, gy, ink, TextPixel(f, *dst));
     } else {
-        DrawMask(dst, gx, gy, g, TextPixel(f, *dst), cx, cy, cx + cw, cy + lh);
+        DrawInk(dst, gx, gy, ink, TextPixel(f, *dst), cx, cy, cx + cw, cy + lh);
     }
 }
 
@@ -245,10 +328,10 @@ void LayoutNatural(cFont& f, DDSURFACEDATA* dst, int x, int y, std::string_view 
             ++i;
             continue;
         }
-        std::u32string cps = Cp932ToUtf32(text.substr(i, n));
-        if (!cps.empty() && cps[0] != 0xFFFD) {
-            const Glyph& g = f.face->Get(cps[0]);
-            DrawMask(dst, x + pen + g.left, y + line + f.face->Ascent() - g.top, g, TextPixel(f, *dst));
+        const InkGlyph& ink = InkGlyphOf(f, text.substr(i, n));
+        if (ink.glyph) {
+            const Glyph& g = *ink.glyph;
+            DrawInk(dst, x + pen + g.left, y + line + f.face->Ascent() - g.top, ink, TextPixel(f, *dst));
             pen += g.advance;
         }
         i += n;
@@ -346,6 +429,7 @@ void FontRelease(cFont& f)
     f.digits.Release();
     f.fullEntries.clear();
     f.fullIndex.clear();
+    f.ink.reset();
     f.face.reset();
     f.cache = false;
     f.created = false;

@@ -61,6 +61,11 @@ public:
     std::vector<FullEntry> fullEntries;
     std::unordered_map<uint16_t, int> fullIndex;  // two bytes -> entry
     DDSURFACEDATA digits;  // "0123456789", one cell each
+
+    // The glyphs the font draws itself, found once per character so that
+    // drawing a text neither converts codes nor asks the face again.
+    struct InkCache;
+    std::unique_ptr<InkCache> ink;
 };
 
 cFont& SystemFont(int n);  // n is kept inside 0..2

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -134,6 +135,31 @@ TEST(Blit, ColourKeysLeaveTheBackgroundVisible)
     }
 }
 
+// Every pixel of a keyed copy cut at the screen's edges and corners: the
+// sprite's pixel where it is not the key, the background where it is.
+TEST(Blit, KeyedCopiesCutAtTheEdgesShowSpriteOrBackgroundPixelByPixel)
+{
+    const int places[][2] = {{-10, 5}, {630, 5}, {5, -3}, {5, 475}, {-7, -5}, {628, 476}, {-15, 200}, {300, -7}};
+    for (const RuleMode& m : AllRuleModes()) {
+        uint32_t mask = m.bpp == 16 ? 0xF8F8F8 : 0xFFFFFF;
+        for (const auto& at : places) {
+            test::StartDisplay(m);
+            DDSURFACEDATA sprite;
+            MakeSprite(sprite);
+            EXPECT_TRUE(DDBlt(&Display().backBuffer, at[0], at[1], 16, 8, &sprite, 0, 0, kKeyed));
+            const std::vector<uint32_t>& frame = DDComposeFrame();
+            int wrong = 0;
+            for (int y = std::max(0, at[1]); y < std::min(480, at[1] + 8); ++y)
+                for (int x = std::max(0, at[0]); x < std::min(640, at[0] + 16); ++x) {
+                    int colour = SpriteColour(x - at[0], y - at[1]);
+                    uint32_t expect = PalRgb(colour == 0 ? 1 : colour) & mask;
+                    wrong += (frame[static_cast<size_t>(y) * 640 + x] & mask) != expect;
+                }
+            EXPECT_EQ(wrong, 0) << m.name << " at " << at[0] << "," << at[1];
+        }
+    }
+}
+
 TEST(Blit, SixteenBitPixelThatConvertsToTheKeyStaysVisible)
 {
     test::StartDisplay({BACKEND_DIRECTDRAW, 16, "dd16"});
@@ -253,6 +279,28 @@ TEST(Blit, HalfTransparentDiffuseBlendsWithTheBackground)
         int expect = static_cast<int>((((c >> sh) & 0xFF) * 128 + 255 * 127) / 255);
         EXPECT_NEAR(static_cast<int>((got >> sh) & 0xFF), expect, 1);
     }
+}
+
+TEST(Blit, PartialAlphaPixelsBlendWhileClearAndOpaqueOnesAreCopied)
+{
+    // Direct3D 32 bits: one pixel of the sprite at alpha 128, one at alpha 1;
+    // the rest of their row is still copied or skipped as the key says.
+    test::StartDisplay(AllRuleModes()[4]);
+    DDSURFACEDATA sprite;
+    MakeSprite(sprite);
+    sprite.Set(1, 2, (sprite.Get(1, 2) & 0xFFFFFF) | 0x80000000u);
+    sprite.Set(6, 2, (sprite.Get(6, 2) & 0xFFFFFF) | 0x01000000u);
+    DDBlt(&Display().backBuffer, 0, 0, 16, 8, &sprite, 0, 0, kKeyed);
+    auto blend = [](uint32_t s, uint32_t d, uint32_t a) {
+        uint32_t out = 0;
+        for (int sh : {0, 8, 16}) out |= (((s >> sh & 0xFF) * a + (d >> sh & 0xFF) * (255 - a) + 127) / 255) << sh;
+        return out;
+    };
+    EXPECT_EQ(test::ScreenAt(1, 2), blend(PalRgb(SpriteColour(1, 2)), PalRgb(1), 128));
+    EXPECT_EQ(test::ScreenAt(6, 2), blend(PalRgb(SpriteColour(6, 2)), PalRgb(1), 1));
+    EXPECT_EQ(test::ScreenAt(3, 2), PalRgb(1));                  // the key
+    EXPECT_EQ(test::ScreenAt(2, 2), PalRgb(SpriteColour(2, 2)));  // opaque
+    EXPECT_EQ(test::ScreenAt(1, 1), PalRgb(SpriteColour(1, 1)));
 }
 
 TEST(Blit, SortedBatchDrawsDeferredSourcesLastInTheirOrder)

@@ -107,6 +107,46 @@ TEST_P(Text, TextBoxOfSizeZeroFitsTheTextExactly)
     EXPECT_NE(test::At5(100 + 143, 100 + 8), border);
 }
 
+// Text cut by the screen's edges shows exactly the pixels of the same text
+// drawn whole, moved: each font, the cell fonts and one without a cell width.
+TEST_P(Text, TextCutAtTheScreenEdgesShowsThePixelsOfTheWholeText)
+{
+    std::string text = Utf8ToCp932("Ag(j)（漢字）｛あ｝");
+    FontDef natural = DefaultFontDef(1);
+    natural.face = GfxSettings().fontFace;
+    natural.cellWidth = 0;
+    natural.cacheMode = 0;
+    cFont free;
+    ASSERT_TRUE(FontCreate(free, natural));
+    cFont* fonts[] = {&SystemFont(0), &SystemFont(1), &SystemFont(2), &free};
+    for (cFont* f : fonts) {
+        int w = 0, h = 0;
+        FontMeasure(*f, text, w, h);
+        const int margin = 8;
+        const int inside[2] = {100, 100};
+        const int places[][2] = {{-5, -7}, {640 - w + 6, 480 - h + 5}, {-w / 2, 300}, {300, 480 - h / 2}};
+        PalNumToRGB(Back(), 0, 0, 640, 480, 1);
+        FontDraw(*f, Back(), inside[0], inside[1], text);
+        std::vector<uint32_t> whole = DDComposeFrame();
+        for (const auto& at : places) {
+            PalNumToRGB(Back(), 0, 0, 640, 480, 1);
+            FontDraw(*f, Back(), at[0], at[1], text);
+            const std::vector<uint32_t>& cut = DDComposeFrame();
+            int wrong = 0;
+            for (int dy = -margin; dy < h + margin; ++dy)
+                for (int dx = -margin; dx < w + margin; ++dx) {
+                    int x = at[0] + dx, y = at[1] + dy;
+                    if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+                    size_t from = static_cast<size_t>(inside[1] + dy) * 640 + static_cast<size_t>(inside[0] + dx);
+                    wrong += cut[static_cast<size_t>(y) * 640 + x] != whole[from];
+                }
+            EXPECT_EQ(wrong, 0) << "cell width " << f->def.cellWidth << " height " << f->def.height << " at " << at[0]
+                                << "," << at[1];
+        }
+    }
+    FontRelease(free);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMode, Text, ::testing::ValuesIn(test::AllRuleModes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
