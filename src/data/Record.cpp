@@ -302,6 +302,11 @@ bool SaveRecordFile(const cRecord& rec, const std::string& cp932Path)
     return false;
 }
 
+std::string DiskFullNote()
+{
+    return IsDiskFull(LastWriteError()) ? "\nディスクの空き容量が足りません。" : "";
+}
+
 std::string LoadFailureText(const std::string& cp932Path)
 {
     std::string path = Cp932ToUtf8(cp932Path);

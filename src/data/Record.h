@@ -254,6 +254,10 @@ bool LoadOptional(T& live, const std::string& cp932Path)
 // Writes at the current version through a temporary file. A failed write
 // is reported with its reason (a full disk says so).
 bool SaveRecordFile(const cRecord& rec, const std::string& cp932Path);
+// The line a save's error message adds when the last write of this thread
+// failed because the disk is full ("\nディスクの空き容量が足りません。");
+// empty for any other failure.
+std::string DiskFullNote();
 
 // "%s の読み込みに失敗しました！" (with the newer-version line when the file
 // came from a newer program), to the report and an error box, after a

@@ -5,6 +5,7 @@
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/PlayerSettings.h"
+#include "data/Record.h"
 #include "data/SystemData.h"
 #include "gfx/Blit.h"
 #include "gfx/Display.h"
@@ -197,7 +198,7 @@ void cOptionScene::Leave()
     if (!SaveRecordFile(options, paths::kOptionDat)) {
         m_writeFailed = true;
         Sounds().PlaySe(SE_REFUSED);
-        ReportError("%s に保存できませんでした！", "user_data/Option.dat");
+        ReportError("%s に保存できませんでした！%s", "user_data/Option.dat", DiskFullNote().c_str());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/Palette.h"
 #include "data/PlayRecord.h"
+#include "data/Record.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
@@ -517,7 +518,7 @@ void cPlayScene::TakeStageClearedRoute()
         // The old challenge save stays; the player hears and reads that
         // this one failed.
         PlaySound(SE_REFUSED);
-        ReportError("%s に保存できませんでした！", "user_data/challenge/Challenge.dat");
+        ReportError("%s に保存できませんでした！%s", "user_data/challenge/Challenge.dat", DiskFullNote().c_str());
     }
     if (!r.loadNextStage) return;
     // Loaded once the fade-out is over, so the old stage is drawn to the end.

@@ -5,6 +5,7 @@
 #include "data/GameText.h"
 #include "data/PlayRecord.h"
 #include "data/PlayerSettings.h"
+#include "data/Record.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "gfx/Font.h"
@@ -94,7 +95,7 @@ void cResultScreen::Register(const std::string& name)
         if (m_places[k] >= 0) InsertAt(m_ranking.vTable[k], m_places[k], name, m_values[k]);
     if (!SaveRanking(m_playKind, m_key, m_ranking)) {
         Sounds().PlaySe(SE_REFUSED);
-        ReportError("ランキングを保存できませんでした！");
+        ReportError("ランキングを保存できませんでした！%s", DiskFullNote().c_str());
     }
     m_registration.Registered();
     const auto placed = std::find_if(m_places.begin(), m_places.end(), [](int32_t p) { return p >= 0; });

@@ -265,5 +265,16 @@ TEST_F(Records, JsonUsesFieldNamesAndRoundTrips)
     EXPECT_FALSE(RecordFromJson(back, {{"bFlags", {1, 2}}}, error));
 }
 
+TEST_F(Records, ASaveThatRunsOutOfDiskSpaceSaysSoAndNoOtherFailureDoes)
+{
+    // /dev/full refuses every write with "no space left on device"; a
+    // folder that does not exist fails for another reason.
+    Sample rec;
+    EXPECT_FALSE(SaveRecordFile(rec, "/dev/full"));
+    EXPECT_EQ(DiskFullNote(), "\nディスクの空き容量が足りません。");
+    EXPECT_FALSE(SaveRecordFile(rec, "/nonexistent-folder/x.dat"));
+    EXPECT_EQ(DiskFullNote(), "");
+}
+
 }  // namespace
 }  // namespace ulv
