@@ -28,7 +28,7 @@ namespace ulv {
 
 namespace {
 
-constexpr uint16_t kConfirm = 1, kCancel = 2, kToggleRanking = 4, kSwitchKind = 8;
+constexpr uint16_t kConfirm = 1, kCancel = 2;
 constexpr int kCursorPicture = 49;  // bmp\Accessory.bmp, its first cell
 constexpr int kMarkPicture = 43;    // bmp\Mark.bmp: the cleared mark is its fourth cell
 constexpr int kListY = 160, kRowHeight = 32;
@@ -125,7 +125,7 @@ void cChallengeScene::Init()
     m_selectable = SelectableChallengeStages();
     m_cursor = std::clamp(m_manager.nChallengeStage, 0, std::max(m_selectable - 1, 0));
     m_top = std::clamp(ModeState().nChallengeTop, std::max(m_cursor - kRows + 1, 0), m_cursor);
-    m_rankKind = std::max(FirstRankKind(RecordedKinds(PLAYKIND_CHALLENGE)), 0);
+    m_rankView.Reset(PLAYKIND_CHALLENGE);
     PrepareCursorStage();
 }
 
@@ -170,15 +170,7 @@ void cChallengeScene::Main()
         GoToLeave();
         return;
     }
-    const std::array<bool, kRankTables> kinds = RecordedKinds(PLAYKIND_CHALLENGE);
-    if ((pressed & kToggleRanking) && RankingsRecorded(PLAYKIND_CHALLENGE)) {
-        Sounds().PlaySe(SE_RANKING_VIEW);
-        m_showRanking = !m_showRanking;
-    }
-    if ((pressed & kSwitchKind) && std::count(kinds.begin(), kinds.end(), true) >= 2) {
-        Sounds().PlaySe(SE_RANKING_VIEW);
-        m_rankKind = NextRankKind(kinds, m_rankKind);
-    }
+    m_rankView.Step(pressed, PLAYKIND_CHALLENGE);
     Draw();
     if (m_selectable > 0) {
         DDSURFACEDATA* back = &Display().backBuffer;
@@ -201,7 +193,7 @@ void cChallengeScene::Draw()
     DrawCentred(font, back, 32, title);
     if (sys.bChallengeShowSum && rec.nBestSum > 0)
         DrawCentred(font, back, 88, MenuText(4, "トータルスコア") + " " + std::to_string(rec.nBestSum));
-    if (!m_showRanking && sys.bChallengeShowBest) FontDraw(font, back, 32, 128, MenuText(3, "ハイスコア"));
+    if (!m_rankView.shown && sys.bChallengeShowBest) FontDraw(font, back, 32, 128, MenuText(3, "ハイスコア"));
     const std::string label = MenuText(0, "ワールド");
     for (int row = 0; row < VisibleRows(); ++row) {
         const int stage = m_top + row + 1;
@@ -215,11 +207,11 @@ void cChallengeScene::Draw()
             if (HasSystemPicture(kMarkPicture)) DDBlt(back, markX, y, 32, 32, SystemSurface(kMarkPicture), 96, 0, 1);
             else FontDraw(font, back, markX + 8, y + 8, GameText("★"));
         }
-        if (sys.bChallengeShowBest && !m_showRanking && pair < rec.vPair.size())
+        if (sys.bChallengeShowBest && !m_rankView.shown && pair < rec.vPair.size())
             FontDraw(font, back, TextChars(label) * 32 + 192, y + 8, std::to_string(rec.vPair[pair].nBestScore));
     }
-    if (m_showRanking && m_selectable > 0) {
-        const size_t k = static_cast<size_t>(std::clamp(m_rankKind, 0, kRankTables - 1));
+    if (m_rankView.shown && m_selectable > 0) {
+        const size_t k = static_cast<size_t>(std::clamp(m_rankView.kind, 0, kRankTables - 1));
         DrawRankTable(back, kChallengeRankX, kChallengeRankY, m_ranking.vTable[k], static_cast<int>(k), -1);
     }
 }

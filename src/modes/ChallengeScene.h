@@ -6,6 +6,7 @@
 
 #include "data/Ranking.h"
 #include "modes/MenuScene.h"
+#include "stage/RankingView.h"
 
 #include <string>
 
@@ -32,8 +33,8 @@ public:
     int Top() const { return m_top; }
     int Selectable() const { return m_selectable; }
     int VisibleRows() const;
-    bool RankingShown() const { return m_showRanking; }
-    int RankKind() const { return m_rankKind; }
+    bool RankingShown() const { return m_rankView.shown; }
+    int RankKind() const { return m_rankView.kind; }
 
     static constexpr int kRows = 10;
 
@@ -46,8 +47,7 @@ private:
     int m_cursor = 0;
     int m_top = 0;
     int m_selectable = 0;
-    bool m_showRanking = false;
-    int m_rankKind = 0;
+    cRankingToggle m_rankView;
     cRanking m_ranking;
     uint16_t m_prevButtons = 0;
 };

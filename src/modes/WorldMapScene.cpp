@@ -27,7 +27,7 @@ namespace ulv {
 
 namespace {
 
-constexpr uint16_t kConfirm = 1, kCancel = 2, kToggleRanking = 4, kSwitchKind = 8;
+constexpr uint16_t kConfirm = 1, kCancel = 2;
 constexpr int kChipPicture = 52;   // bmp\WorldMapChip.bmp: chip n at cell (n mod 5, n div 5)
 constexpr int kIconPicture = 53;   // bmp\WorldEvent.bmp: a spot's icon row, cleared at x = 32
 constexpr int kWalkerPicture = 49; // bmp\Accessory.bmp: the walker at cells 2 (left) and 3 (right)
@@ -71,7 +71,7 @@ void cWorldMapScene::Init()
                          !sys.vSceneBgmLoop.InRange(1) || sys.vSceneBgmLoop[1] != 0, 1);
     if (!LoadScenePictures({SS_WINDOW, kChipPicture, kIconPicture, kWalkerPicture})) return;
     LoadMapPicture();
-    m_rankKind = std::max(FirstRankKind(RecordedKinds(PLAYKIND_STORY)), 0);
+    m_rankView.Reset(PLAYKIND_STORY);
 
     cPlayRecord& rec = PlayRecord();
     rec.Reconcile();
@@ -212,15 +212,7 @@ void cWorldMapScene::MapStep()
         GoToLeave();
         return;
     }
-    const std::array<bool, kRankTables> kinds = RecordedKinds(PLAYKIND_STORY);
-    if ((pressed & kToggleRanking) && RankingsRecorded(PLAYKIND_STORY)) {
-        Sounds().PlaySe(SE_RANKING_VIEW);
-        m_showRanking = !m_showRanking;
-    }
-    if ((pressed & kSwitchKind) && std::count(kinds.begin(), kinds.end(), true) >= 2) {
-        Sounds().PlaySe(SE_RANKING_VIEW);
-        m_rankKind = NextRankKind(kinds, m_rankKind);
-    }
+    m_rankView.Step(pressed, PLAYKIND_STORY);
     Draw();
 }
 
@@ -306,8 +298,8 @@ void cWorldMapScene::DrawEntryInfo(DDSURFACEDATA* back)
         FontBox(font, back, 605 - digits * 16, 17, digits * 16 + 24, 22, GameText("×") + lives, 4);
     }
     if (!IsStage(m_entry)) return;
-    if (m_showRanking) {
-        const size_t k = static_cast<size_t>(std::clamp(m_rankKind, 0, kRankTables - 1));
+    if (m_rankView.shown) {
+        const size_t k = static_cast<size_t>(std::clamp(m_rankView.kind, 0, kRankTables - 1));
         DrawRankTable(back, kRankViewX, kRankViewY, m_ranking.vTable[k], static_cast<int>(k), -1);
     }
     const bool best = sys.bMapShowBest && m_best >= 0;

@@ -10,6 +10,7 @@
 #include "data/WorldMap.h"
 #include "gfx/Surface.h"
 #include "modes/MenuScene.h"
+#include "stage/RankingView.h"
 
 #include <string>
 
@@ -36,7 +37,7 @@ public:
     // The best score of the stage under the icon (-1: none).
     int32_t BestScore() const { return m_best; }
     int SubCursor() const { return m_subCursor; }
-    bool RankingShown() const { return m_showRanking; }
+    bool RankingShown() const { return m_rankView.shown; }
     // The auto-save on the return from a stage failed.
     bool SaveFailed() const { return m_saveFailed; }
 
@@ -65,8 +66,7 @@ private:
     // A stage that starts by itself whose menu was closed without a cell
     // to step back to: it waits until the icon moves.
     bool m_dismissed = false;
-    bool m_showRanking = false;
-    int m_rankKind = 0;
+    cRankingToggle m_rankView;
     cRanking m_ranking;
     bool m_saveFailed = false;
     uint16_t m_prevButtons = 0;

@@ -1,5 +1,6 @@
 #include "stage/RankingView.h"
 
+#include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/Stage.h"
 #include "data/SystemIni.h"
@@ -58,6 +59,22 @@ std::string RankKindName(int kind)
 std::string RankValueText(int kind, int32_t value)
 {
     return kind == RANK_CLEAR_TIME ? FormatClearTime(value) : std::to_string(value);
+}
+
+void cRankingToggle::Reset(int playKind) { kind = std::max(FirstRankKind(RecordedKinds(playKind)), 0); }
+
+void cRankingToggle::Step(uint16_t pressed, int playKind)
+{
+    constexpr uint16_t kToggle = 4, kSwitchKind = 8;
+    if ((pressed & kToggle) && RankingsRecorded(playKind)) {
+        Sounds().PlaySe(SE_RANKING_VIEW);
+        shown = !shown;
+    }
+    const std::array<bool, kRankTables> kinds = RecordedKinds(playKind);
+    if ((pressed & kSwitchKind) && std::count(kinds.begin(), kinds.end(), true) >= 2) {
+        Sounds().PlaySe(SE_RANKING_VIEW);
+        kind = NextRankKind(kinds, kind);
+    }
 }
 
 void DrawRankTable(DDSURFACEDATA* dst, int x, int y, const cRankTable& table, int kind, int highlight)

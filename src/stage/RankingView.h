@@ -7,6 +7,7 @@
 #include "gfx/Surface.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace ulv {
@@ -36,5 +37,18 @@ std::string RankValueText(int kind, int32_t value);
 // kind's name, then each used place (number, name, value) 16 dots apart;
 // `highlight` (a place, or -1) is marked.
 void DrawRankTable(DDSURFACEDATA* dst, int x, int y, const cRankTable& table, int kind, int highlight);
+
+// The ranking a list shows beside it (the challenge list, the world map):
+// button 3 shows or hides it when the play kind records rankings, button 4
+// steps to the next kind the play kind records, when it records two or more.
+struct cRankingToggle {
+    bool shown = false;
+    int kind = 0;
+
+    // The first kind the play kind records.
+    void Reset(int playKind);
+    // `pressed`: the button bits newly pressed this frame.
+    void Step(uint16_t pressed, int playKind);
+};
 
 }  // namespace ulv
