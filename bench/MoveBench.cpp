@@ -1,13 +1,13 @@
 // Speed of one sub-step of character movement: 200 walkers running a
 // ground turn-back flow and 20 block characters circling, with block and
 // block-character collision. items/s counts characters moved per second.
-#include "behaviour/Behaviour.h"
-#include "stage/MoveExec.h"
 #include "data/Stage.h"
 #include "input/InputDevice.h"
-#include "stage/BlockChara.h"
-#include "stage/Collision.h"
-#include "stage/StageWorld.h"
+#include "behaviour/Behaviour.h"
+#include "stage/world/BlockChara.h"
+#include "stage/world/Collision.h"
+#include "stage/world/StageWorld.h"
+#include "stage/exec/MoveExec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "data/Stage.h"
 #include "gfx/Display.h"
 #include "gfx/Surfaces.h"
-#include "stage/StageDraw.h"
-#include "stage/StageWorld.h"
+#include "stage/world/StageWorld.h"
+#include "stage/draw/StageDraw.h"
 
 #include "BenchSheets.h"
 

@@ -1,5 +1,7 @@
 #include "modes/ChallengeScene.h"
 
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 #include "core/GamePaths.h"
 #include "core/Paths.h"
 #include "core/Report.h"
@@ -14,12 +16,10 @@
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
+#include "screens/RankingView.h"
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
 #include "modes/ModeState.h"
-#include "stage/RankingView.h"
-#include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <filesystem>

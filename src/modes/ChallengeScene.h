@@ -5,8 +5,8 @@
 #pragma once
 
 #include "data/Ranking.h"
+#include "screens/RankingView.h"
 #include "modes/MenuScene.h"
-#include "stage/RankingView.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the stage's own route (stage/StageRoute.h).
 #pragma once
 
-#include "stage/StageRoute.h"
+#include "screens/StageRoute.h"
 
 namespace ulv {
 

@@ -4,8 +4,8 @@
 // with cancel; user_data\Option.dat is written when the screen is left.
 #pragma once
 
+#include "screens/NameEntry.h"
 #include "modes/MenuScene.h"
-#include "stage/NameEntry.h"
 
 #include <functional>
 #include <memory>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "gfx/Surface.h"
+#include "screens/ReplayChooser.h"
+#include "screens/StageChooser.h"
 #include "modes/MenuScene.h"
-#include "stage/ReplayChooser.h"
-#include "stage/StageChooser.h"
 
 #include <memory>
 #include <vector>

@@ -3,11 +3,11 @@
 #include "core/GamePaths.h"
 #include "core/Paths.h"
 #include "core/Report.h"
-#include "data/Variables.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
+#include "data/Variables.h"
 #include "input/InputDevice.h"
-#include "stage/StageRoute.h"
+#include "screens/StageRoute.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "modes/WorldMapScene.h"
 
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 #include "core/Report.h"
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
@@ -12,14 +14,12 @@
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
+#include "screens/ModeRecords.h"
+#include "screens/RankingView.h"
 #include "modes/FreePlay.h"
 #include "modes/ModeFlow.h"
-#include "stage/ModeRecords.h"
 #include "modes/ModeState.h"
-#include "stage/RankingView.h"
 #include "modes/WorldMapRules.h"
-#include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include "data/Ranking.h"
 #include "data/WorldMap.h"
 #include "gfx/Surface.h"
+#include "screens/RankingView.h"
 #include "modes/MenuScene.h"
-#include "stage/RankingView.h"
 
 #include <string>
 

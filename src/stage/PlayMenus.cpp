@@ -9,14 +9,14 @@
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
-#include "gfx/Display.h"
 #include "gfx/Blit.h"
+#include "gfx/Display.h"
 #include "gfx/Font.h"
 #include "gfx/PixelTransforms.h"
 #include "gfx/Surfaces.h"
-#include "input/MenuCursor.h"
 #include "input/InputSystem.h"
-#include "stage/ResultScreen.h"
+#include "input/MenuCursor.h"
+#include "screens/ResultScreen.h"
 
 #include <algorithm>
 

@@ -6,21 +6,21 @@
 // recording, and starts again when the replay is over.
 #include "stage/PlayReplay.h"
 
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+#include "core/Paths.h"
 #include "core/Process.h"
 #include "core/Report.h"
 #include "core/SceneManager.h"
-#include "data/SystemIni.h"
 #include "audio/SoundTable.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
+#include "data/SystemIni.h"
 #include "input/InputSystem.h"
 #include "input/Replay.h"
-#include "platform/FileSystem.h"
-#include "platform/TextCodec.h"
-#include "core/Paths.h"
+#include "screens/ReplayChooser.h"
 #include "stage/PlayScene.h"
-#include "stage/ReplayChooser.h"
 
 #include <ctime>
 #include <filesystem>

@@ -10,11 +10,12 @@
 #include "core/Scene.h"
 #include "data/CharaEntry.h"
 #include "behaviour/Behaviour.h"
-#include "stage/Combat.h"
-#include "stage/StageDraw.h"
+#include "stage/world/Combat.h"
+#include "stage/world/StageWorld.h"
+#include "stage/draw/Presentation.h"
+#include "stage/draw/StageDraw.h"
+#include "stage/exec/ExecHost.h"
 #include "stage/PlayModes.h"
-#include "stage/Presentation.h"
-#include "stage/StageWorld.h"
 
 #include <array>
 #include <cstdint>
@@ -73,7 +74,7 @@ struct cPauseEntry {
     int32_t bEnabled = 0;
 };
 
-class cPlayScene : public cScene, public cStageHost, public cCombatHost {
+class cPlayScene : public cScene, public cStageHost, public cCombatHost, public cExecHost {
 public:
     // `modes` answers what the game modes decide around the stage (the
     // scene factory of the modes hands theirs in).
@@ -111,6 +112,17 @@ public:
     void PlayHitSound(int sound) override { PlaySound(sound); }
     int KillChara(cCharaBase& c) override;
     int GiveItemToHero(int src, int no) override;
+
+    // cExecHost
+    cStageWorld& World() override { return world; }
+    cStageDraw& Draw() override { return draw; }
+    cPresentation& Present() override { return present; }
+    bool Quitting() const override { return bQuit != 0; }
+    void WaitLoop() override;
+    void RequestMusic(int32_t id, bool loop) override;
+    void MarkDeathPending() override { bDeathPending = 1; }
+    void SetTimeLeft(int32_t value) override { nTimeLeft = value; }
+    void SetStageScore(int32_t value) override { nStageScore = value; }
 
     // The state hash of the game: positions, speeds, HP, the object lists,
     // clocks, variables and the random state.
@@ -164,14 +176,10 @@ public:
     // Draws the status window (set by the game modes; none in tests).
     std::function<void(DDSURFACEDATA& back, const cPlayScene& scene)> fnDrawStatus;
 
-    // The wait of a presentation command as `present.wait` says: a frame
-    // loop of its own that draws the stage standing still. The play frame's
-    // input stays as it was polled; the simulation does not move.
-    void WaitLoop();
+    // WaitLoop (cExecHost): the play frame's input stays as it was polled
+    // while it runs; the simulation does not move.
     // What the presentation reads from the stage.
     cPresentScene PresentScene() const;
-    // BGMの再生: music `id` (0 stops it) with the loop flag.
-    void RequestMusic(int32_t id, bool loop);
     // What the presentation draws at a place of the composition (DRAW_AT_*).
     void DrawPresentation(DDSURFACEDATA& back, int place) const;
 

@@ -8,10 +8,10 @@
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
-#include "stage/BlockChara.h"
-#include "stage/Collision.h"
-#include "stage/Combat.h"
-#include "stage/HeroCarry.h"
+#include "stage/world/BlockChara.h"
+#include "stage/world/Collision.h"
+#include "stage/world/Combat.h"
+#include "stage/world/HeroCarry.h"
 #include "stage/PlayReplay.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 // the lives, the hero and every character, the shots and the variables.
 #include "stage/PlayScene.h"
 
+#include "platform/TextCodec.h"
 #include "core/Random.h"
 #include "data/PlayRecord.h"
 #include "data/Stage.h"
-#include "platform/TextCodec.h"
-#include "stage/Item.h"
+#include "stage/world/Item.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,14 +4,14 @@
 // again from the story menu into the second slot, quit; then continued
 // from the first slot, where the tower is open now. The challenge: the
 // meadow from the challenge list, its best score, progress and ranking.
-#include "DemoStages.h"
-#include "TestGameData.h"
+#include "platform/FileSystem.h"
 #include "core/Report.h"
 #include "data/FileBytes.h"
 #include "data/PlayRecord.h"
 #include "data/Ranking.h"
-#include "stage/ModeRecords.h"
-#include "platform/FileSystem.h"
+#include "screens/ModeRecords.h"
+#include "DemoStages.h"
+#include "TestGameData.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,14 +2,14 @@
 // in the first slot, then every stage of the world map in order, each
 // reached by walking the map and played with its own scripted input, until
 // the last stage's world-end action starts the second round.
-#include "DemoStages.h"
-#include "TestGameData.h"
+#include "platform/FileSystem.h"
 #include "core/Report.h"
 #include "data/PlayRecord.h"
 #include "data/Record.h"
+#include "screens/ModeRecords.h"
 #include "modes/WorldMapRules.h"
-#include "platform/FileSystem.h"
-#include "stage/ModeRecords.h"
+#include "DemoStages.h"
+#include "TestGameData.h"
 
 #include <gtest/gtest.h>
 

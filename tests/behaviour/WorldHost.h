@@ -3,11 +3,11 @@
 // through real physics.
 #pragma once
 
+#include "input/InputDevice.h"
 #include "behaviour/Behaviour.h"
 #include "behaviour/FakeStage.h"
-#include "stage/MoveExec.h"
-#include "input/InputDevice.h"
-#include "stage/Collision.h"
+#include "stage/world/Collision.h"
+#include "stage/exec/MoveExec.h"
 #include "stage/StageFixture.h"
 
 namespace ulv::test {

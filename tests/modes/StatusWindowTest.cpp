@@ -5,7 +5,7 @@
 #include "gfx/Blit.h"
 #include "gfx/Font.h"
 
-#include "../gfx/GfxTestUtil.h"
+#include "gfx/GfxTestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Combat through the real play step: a hero who shoots an enemy down on a
 // button, an enemy whose shots kill the hero, a sword stroke, summons, and
 // the same hashes for the same input.
-#include "data/ParamBlocks.h"
 #include "data/Database.h"
-#include "stage/BlockMap.h"
+#include "data/ParamBlocks.h"
+#include "stage/world/BlockMap.h"
 #include "stage/PlayFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // A hero and a few computer characters run through a small stage for 600
 // frames of scripted input; two runs give the same positions every frame.
 #include "behaviour/WorldHost.h"
-#include "stage/BlockChara.h"
-#include "stage/Collision.h"
-#include "stage/SimMath.h"
+#include "stage/world/BlockChara.h"
+#include "stage/world/Collision.h"
+#include "stage/world/SimMath.h"
 #include "stage/StageFixture.h"
 
 #include <gtest/gtest.h>

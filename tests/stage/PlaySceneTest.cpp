@@ -5,9 +5,9 @@
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "input/InputSystem.h"
-#include "stage/BlockMap.h"
-#include "stage/PlayScene.h"
+#include "stage/world/BlockMap.h"
 #include "stage/PlayFixture.h"
+#include "stage/PlayScene.h"
 #include "stage/StageFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "data/CharaEntry.h"
 #include "data/Stage.h"
-#include "stage/StageWorld.h"
+#include "stage/world/StageWorld.h"
 
 #include <memory>
 
