@@ -221,7 +221,11 @@ private:
     // Processes characters whose HP went to 0 outside the normal checks.
     int ProcessPendingDeaths();
     // A computer character dies; STEP_GO_ON unless the stage or game ends.
+    // A player-operated one gives STEP_HERO_DIES.
     int Kill(cCharaBase& c);
+    // A death the play step finds: a computer character cries out (system
+    // sound 9) first.
+    int KillWithSound(cCharaBase& c);
     // The hero's death flows, score and death animation; true when its
     // death flows cleared the stage instead.
     bool HeroDies();

@@ -254,6 +254,11 @@ void cPlayScene::ActivationPass()
         it.bOnScreen = holds && it.dRight >= sx.dPos && it.dLeft < sx.dPos + sx.nScreen && it.dBottom >= sy.dPos &&
                        it.dTop < sy.dPos + sy.nScreen;
     }
+    // Every shot is live; it is on the screen when its box reaches into it.
+    for (size_t i = 0; i < world.shots.Size(); ++i) {
+        cShot& s = world.shots[i];
+        s.bOnScreen = OnScreen(sx, sy, cRect{s.dLeft, s.dTop, s.dRight, s.dBottom}) ? 1 : 0;
+    }
 }
 
 void cPlayScene::CountLifeTimes()
@@ -277,8 +282,7 @@ int cPlayScene::CharaStep(cChara& c)
     m_behaviour->FireTrigger(c, kTriggerAlways);
     if (m_behaviour->RunFlows(c)) {
         if (c.bRemoved) return STEP_GO_ON;
-        PlaySound(kSeCharaDies);
-        return Kill(c);
+        return KillWithSound(c);
     }
     if (bDeathPending) {
         const int r = ProcessPendingDeaths();
@@ -301,8 +305,7 @@ int cPlayScene::CharaStep(cChara& c)
         if (c.bPushedByBlock && c.bRiding) dies = true;
     }
     if (dies) {
-        PlaySound(kSeCharaDies);
-        return Kill(c);
+        return KillWithSound(c);
     }
     if (remove) {
         world.charas.Remove(c);
@@ -344,29 +347,46 @@ int cPlayScene::HeroDeathChecks(cHero& h)
         h.UpdateBoxY();
     };
     const bool grace = h.nCrushGrace > 0;
+    // Once the grace is over the box of a size change is not taken back.
+    if (!grace) h.savedBox.bSet = false;
     if (h.bRiding) CarryRider(h);
     h.MoveX();
-    h.ScreenEdges();
+    h.ScreenEdgesX();
     if (CollideX(h) == COLLIDE_FATAL) return dead(1);
-    h.ScreenEdges();
+    h.ScreenEdgesX();
     h.ApplyGravity();
     if (h.MoveY() == MOVE_DIES) return dead(2);
-    if (h.ScreenEdges()) return dead(3);
+    if (h.ScreenEdgesY()) return dead(3);
     if (CollideY(h) == COLLIDE_FATAL) return dead(4);
-    if (h.ScreenEdges()) return dead(5);
-    if (Crushed(h) && !grace) {
-        putBack();
-        return dead(kDeadCrushed);
+    if (h.ScreenEdgesY()) return dead(5);
+    // Within the grace a crush spares the hero; one that a size change
+    // brought about gives it its former box back.
+    if (Crushed(h)) {
+        if (!grace) {
+            putBack();
+            return dead(kDeadCrushed);
+        }
+        h.RestoreBox();
     }
-    if (m_anyBlockChara && BlockCharaCollide(h) == 2 && !h.bDead && !grace) return dead(6);
+    if (m_anyBlockChara && BlockCharaCollide(h) == 2 && !h.bDead) {
+        if (!grace) return dead(6);
+        h.RestoreBox();
+    }
     if ((h.bHitLeft || h.bHitRight) && CollideX2(h) == COLLIDE_FATAL && !h.bDead) {
-        if (grace) return STEP_GO_ON;
-        return dead(7);
+        if (!grace) return dead(7);
+        h.RestoreBox();
+        return STEP_GO_ON;
     }
-    if ((h.bHitTop || h.bHitBottom) && CollideY2(h) == COLLIDE_FATAL && !h.bDead && !grace) return dead(8);
-    if (Crushed(h) && !grace) {
-        putBack();
-        return dead(9);
+    if ((h.bHitTop || h.bHitBottom) && CollideY2(h) == COLLIDE_FATAL && !h.bDead) {
+        if (!grace) return dead(8);
+        h.RestoreBox();
+    }
+    if (Crushed(h)) {
+        if (!grace) {
+            putBack();
+            return dead(9);
+        }
+        h.RestoreBox();
     }
     h.DecayKnockback();
     return STEP_GO_ON;
@@ -383,29 +403,39 @@ int cPlayScene::ProcessPendingDeaths()
     for (size_t i = 0; i < world.charas.Size(); ++i) {
         cChara& c = world.charas[i];
         if (c.bRemoved || c.bDead || c.nHp > 0) continue;
-        const int r = Kill(c);
+        const int r = KillWithSound(c);
         if (r != STEP_GO_ON) return r;
     }
     return STEP_GO_ON;
 }
 
+int cPlayScene::KillWithSound(cCharaBase& c)
+{
+    if (c.nOperator != 0) PlaySound(kSeCharaDies);
+    return Kill(c);
+}
+
 int cPlayScene::Kill(cCharaBase& c)
 {
     if (c.bDead || c.bRemoved) return STEP_GO_ON;
+    // A player-operated character's death is the hero's, however it came.
+    if (c.IsHero() || c.nOperator == 0) return STEP_HERO_DIES;
+    // Marked at once, so that nothing its death flows set off kills it twice.
     c.bDead = 1;
     if (c.nHp > 0) c.nHp = 0;
-    nStageScore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nStageScore} + c.nStatus[STATUS_SCORE], 0, kMaxScore));
     m_behaviour->NewFrame(c);
     m_behaviour->FireTrigger(c, kTriggerDeath);
     m_behaviour->RunFlows(c, true);
+    // Its score for defeating it, as its death flows left it.
+    nStageScore = static_cast<int32_t>(std::clamp<int64_t>(int64_t{nStageScore} + c.nStatus[STATUS_SCORE], 0, kMaxScore));
     // The item it carried goes to the hero, from where it fell.
     int given = STEP_GO_ON;
     cHero* h = world.Hero();
-    if (c.nCarryItemSrc != CARRY_NONE && !c.IsHero() && h && !h->bDead)
+    if (c.nCarryItemSrc != CARRY_NONE && h && !h->bDead)
         if (const cEdItem* e = CarriedItemEntry(c.nCarryItemSrc, c.nCarryItemNo))
             given = GiveItemAt(*m_behaviour, world, *e, c.CentreX(), c.CentreY(), *h);
     // Without a death effect the death is over at once.
-    if (c.act.nDeathEffectNo == 0 && !c.IsHero()) world.charas.Remove(static_cast<cChara&>(c));
+    if (c.act.nDeathEffectNo == 0) world.charas.Remove(static_cast<cChara&>(c));
     if (nEndRequest == 1 || given == STEP_STAGE_END) return STEP_STAGE_END;
     return given == STEP_HERO_DIES ? STEP_HERO_DIES : STEP_GO_ON;
 }

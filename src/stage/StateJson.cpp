@@ -38,8 +38,14 @@ nlohmann::json CharaJson(const cCharaBase& c)
     j["scale"] = c.nScale;
     j["invincible"] = c.nInvincible;
     j["charaId"] = c.nStatus[STATUS_CHARAID];
+    // Where it came from: placed (its palette entry) or summoned (the entry
+    // it was summoned from, and its parent).
+    const bool summoned = c.summon.nParent >= 0;
+    j["origin"] = summoned ? "summoned" : "placed";
     j["palette"] = c.nPaletteSrc == 1 ? "common" : c.nPaletteSrc == 2 ? "stage" : "none";
     j["paletteNo"] = c.nPaletteNo;
+    j["parent"] = summoned ? nlohmann::json(c.summon.nParent) : nlohmann::json(nullptr);
+    j["clone"] = c.nClone;
     nlohmann::json vars = nlohmann::json::array();
     for (int v = 1; v <= kCharaVars; ++v) vars.push_back(c.vars.Get(v));
     j["vars"] = vars;

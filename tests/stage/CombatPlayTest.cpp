@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ulv {
 namespace {
 
@@ -229,6 +232,135 @@ TEST_F(CombatPlay, ABlockToggleRemovesTheBlockItFindsAndPlacesOneWhereNoneIs)
     Play(*scene, 1, {0});
     EXPECT_FALSE(present(4, 13));
     EXPECT_TRUE(present(4, 12));
+}
+
+// ステータスの操作: status `what` of `who` (0 self, 1.. its targets) set to `value`.
+cFlowCmd StatusCmd(int who, int what, int value)
+{
+    cFlowCmd cmd;
+    cmd.nKind = static_cast<int8_t>(CmdKind::Status);
+    cmd.vParam.assign(18, 0);
+    cmd.vParam[3] = who;
+    cmd.vParam[4] = what;   // 1 HP, 14 the score for defeating it
+    cmd.vParam[7] = value;  // set to a constant
+    return cmd;
+}
+
+TEST_F(CombatPlay, AShotsImpactLosesTheResistanceBeforeTheCapOfTwenty)
+{
+    // 25 against a resistance of 3 leaves 22, capped at 20 half blocks
+    // (not 20 - 3 = 17); a negative impact pulls the same way back.
+    for (const int impact : {25, -25}) {
+        SCOPED_TRACE(impact);
+        cEdStage s = Arena();
+        cFlowCmd shot = ShotCmd(0, 0);
+        shot.pShot->nImpact = static_cast<int8_t>(impact);
+        s.vPutChara[0].vFlow.push_back(OnButton2(std::move(shot)));
+        cEdChara enemy = Enemy(8, 13, 8);
+        enemy.nImpactResist = 3;
+        s.vPutChara.push_back(enemy);
+        auto scene = Start(s);
+        const int32_t serial = scene->world.charas[0].nSerial;
+        Play(*scene, 1, {0});
+        cChara* e = scene->world.charas.Find(serial);
+        for (int f = 0; f < 120 && e && e->kbx == 0; ++f) Play(*scene, 1, {});
+        ASSERT_TRUE(e);
+        // At level 1 a knock-back of c half blocks starts at (sqrt(1 + 128c) - 1) / 2.
+        const double start = (std::sqrt(1 + 128.0 * 20) - 1) / 2;
+        EXPECT_NEAR(e->kbx, impact > 0 ? start : -start, 1e-9);
+    }
+}
+
+// The sounds a play scene is asked to play.
+struct SoundSpy : cPlayScene {
+    using cPlayScene::cPlayScene;
+    std::vector<int> sounds;
+    void PlaySound(int sound) override
+    {
+        sounds.push_back(sound);
+        cPlayScene::PlaySound(sound);
+    }
+};
+
+TEST_F(CombatPlay, ADeathCountsTheScoreItsDeathFlowLeavesAndCriesOut)
+{
+    // The hero targets the enemy and sets its HP to 0 (a death found after
+    // the hero's flows); the enemy's death flow raises its score to 500.
+    cEdStage s = Arena();
+    cFlowCmd target;
+    target.nKind = static_cast<int8_t>(CmdKind::SetTarget);
+    target.vParam.assign(16, 0);
+    target.vParam[1] = 2;  // the nearest
+    target.vParam[2] = 1;  // of group 1
+    target.vParam[4] = 1;  // on the screen or not
+    cFlow f = OnButton2(std::move(target));
+    f.vCmd.push_back(StatusCmd(1, 1, 0));
+    s.vPutChara[0].vFlow.push_back(std::move(f));
+    cEdChara enemy = Enemy(8, 13, 5);
+    cFlow death;
+    death.nTrigger = 3;  // 死亡した時
+    death.vCmd.push_back(StatusCmd(0, 14, 500));
+    enemy.vFlow.push_back(std::move(death));
+    s.vPutChara.push_back(std::move(enemy));
+
+    CurrentStage() = s;
+    auto scene = std::make_unique<SoundSpy>(manager);
+    for (int i = 0; i < 40 && scene->nState != PS_PLAY; ++i) scene->Frame();
+    ASSERT_EQ(scene->nState, PS_PLAY);
+    Play(*scene, 10, {0});
+    EXPECT_EQ(scene->world.charas.Size(), 0u);
+    EXPECT_EQ(scene->nStageScore, 500) << "the score as the death flow left it";
+    EXPECT_EQ(std::count(scene->sounds.begin(), scene->sounds.end(), kSeCharaDies), 1);
+}
+
+TEST_F(CombatPlay, APlayerOperatedCharactersDeathIsTheHeros)
+{
+    cEdStage s = Arena();
+    cEdChara buddy = Enemy(8, 13, 3);
+    buddy.nOperator = 0;
+    buddy.nGroup = 0;
+    buddy.vFlow.push_back(Always(StatusCmd(0, 1, 0)));  // its own HP to 0
+    s.vPutChara.push_back(std::move(buddy));
+    auto scene = Start(s);
+    Play(*scene, 3, {});
+    EXPECT_TRUE(scene->bHeroDying);
+    EXPECT_EQ(scene->nStageScore, 0) << "no score for it";
+}
+
+TEST_F(CombatPlay, VanishingTheShotsOnTheScreenLeavesThoseBeyondIt)
+{
+    // A stage of 60 columns: the screen shows columns 0..19. Two throwers
+    // of group 1, one on the screen and one far beyond it.
+    cEdStage s = Arena();
+    s.nWidth = 60;
+    for (int x = 20; x < 60; ++x) s.vPutBlock.push_back(test::SolidBlock(x, 14));
+    cFlowCmd vanish;
+    vanish.nKind = static_cast<int8_t>(CmdKind::Vanish);
+    vanish.vParam = {1, 1, 0};  // ショット, group 1, on the screen
+    s.vPutChara[0].vFlow.push_back(OnButton2(std::move(vanish)));
+    for (const int x : {15, 40}) {
+        cEdChara thrower = Enemy(x, 13, 10);
+        thrower.vFlow.push_back(Always(ShotCmd(0, 1, 10)));
+        s.vPutChara.push_back(std::move(thrower));
+    }
+    auto scene = Start(s);
+    Play(*scene, 10, {});
+    std::vector<int32_t> on, off;
+    const double screenRight = scene->world.sx.dPos + 640;
+    for (size_t i = 0; i < scene->world.shots.Size(); ++i) {
+        const cShot& shot = scene->world.shots[i];
+        (shot.dLeft < screenRight ? on : off).push_back(shot.nSerial);
+    }
+    ASSERT_FALSE(on.empty());
+    ASSERT_FALSE(off.empty());
+    Play(*scene, 1, {0});
+    auto alive = [&](int32_t serial) {
+        for (size_t i = 0; i < scene->world.shots.Size(); ++i)
+            if (scene->world.shots[i].nSerial == serial) return true;
+        return false;
+    };
+    for (int32_t serial : on) EXPECT_FALSE(alive(serial));
+    for (int32_t serial : off) EXPECT_TRUE(alive(serial)) << "beyond the screen: kept";
 }
 
 }  // namespace

@@ -213,6 +213,58 @@ TEST_F(PlayFixture, OnlyTheFirstDeathCheckThatAppliesCounts)
     EXPECT_EQ(hero.nDeadReason, 1);
 }
 
+TEST_F(PlayFixture, TheRisingBottomEdgeKillsTheHeroInTheFrameItReachesItsFeet)
+{
+    // No gravity: only the screen's edge could move the hero.
+    cEdStage s = test::SmallStage(20, 40, 1, 0.0);
+    s.vPalBlock.resize(2);
+    s.vPalChara.resize(2);
+    s.vPalItem.resize(2);
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(test::SolidBlock(x, 39));
+    cEdChara hero = FloorStage().vPutChara[0];
+    hero.nPosY = 38;
+    s.vPutChara.push_back(hero);
+    s.nScrollKindY = 1;
+    s.nScrollSpeedY = -40;  // the screen rises 4 dots a frame
+    auto scene = Start(s);
+    const cHero& h = *scene->world.Hero();
+    const double feet = h.dBottom;
+    int reached = -1, died = -1;
+    for (int f = 1; f <= 60 && died < 0; ++f) {
+        scene->Frame();
+        if (reached < 0 && scene->world.sy.dPos + 480 <= feet) reached = f;
+        if (scene->bHeroDying) died = f;
+    }
+    ASSERT_GT(reached, 0);
+    EXPECT_EQ(died, reached) << "not carried up by the edge";
+    EXPECT_EQ(h.nDeadReason, 3);
+}
+
+TEST_F(PlayFixture, TheHeroStandsAtItsFirstGroupMembersOffset)
+{
+    struct Case {
+        int dir, mirror, dx;
+    };
+    const Case cases[] = {{1, 1, 8}, {0, 0, 8}, {0, 1, -8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir * 10 + c.mirror);
+        cEdStage s = FloorStage();
+        s.vPutChara[0].nDir = static_cast<uint8_t>(c.dir);
+        auto plain = Start(s);
+        const double left = plain->world.Hero()->dLeft, top = plain->world.Hero()->dTop;
+        cEdChara& e = s.vPutChara[0];
+        e.nCharaOpt6 = 3;  // a group of three: the hero is still one
+        e.nCharaOpt7A = 8;
+        e.nCharaOpt7B = 32;
+        e.nCharaOpt7C = static_cast<uint8_t>(c.mirror);
+        e.nCharaOpt8A = -4;
+        auto scene = Start(s);
+        EXPECT_EQ(scene->world.Hero()->dLeft, left + c.dx);
+        EXPECT_EQ(scene->world.Hero()->dTop, top - 4);
+        EXPECT_EQ(scene->world.charas.Size(), 0u);
+    }
+}
+
 // A flow that runs all the time: one command of `kind`.
 cFlow AlwaysFlow(int kind, std::vector<int32_t> params = {})
 {
@@ -414,6 +466,32 @@ TEST_F(PlayFixture, SameSeedAndInputGiveTheSameHashes)
     const auto b = run();
     EXPECT_EQ(a, b);
     EXPECT_NE(a.front(), a.back()) << "the clocks move";
+}
+
+TEST_F(PlayFixture, AHeroThatGrowsUnderACeilingTakesItsFormerBoxBack)
+{
+    // Twice its size does not fit under the ceiling: within the grace the
+    // hero takes back the box it had, where it had it, and lives on.
+    cEdStage s = FloorStage();
+    for (int x = 0; x < 20; ++x) s.vPutBlock.push_back(test::SolidBlock(x, 12));  // right over its head
+    s.vPutChara[0].vFlow.push_back(AlwaysFlow(23, {0, 5, 2}));  // 自分, 巨大化, 2
+    auto scene = Start(s);
+    const cHero& h = *scene->world.Hero();
+    const double left = h.dLeft, top = h.dTop;
+    const int32_t width = h.nWidth, height = h.nHeight;
+    for (int f = 0; f < 30; ++f) scene->Frame();
+    EXPECT_FALSE(scene->bHeroDying) << "the grace spared it and the former box fits";
+    EXPECT_EQ(h.nScale, 1);
+    EXPECT_EQ(h.nWidth, width);
+    EXPECT_EQ(h.nHeight, height);
+    EXPECT_EQ(h.dLeft, left);
+    EXPECT_EQ(h.dTop, top);
+
+    // Without the grace the same growth crushes it.
+    SystemData().bNoGiantGrace = 1;
+    auto crushed = Start(s);
+    for (int f = 0; f < 30 && !crushed->bHeroDying; ++f) crushed->Frame();
+    EXPECT_TRUE(crushed->bHeroDying);
 }
 
 }  // namespace

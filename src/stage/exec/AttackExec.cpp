@@ -108,9 +108,12 @@ int SummonChara(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
     PlaceVolley(w, *parent, cmd, InputDirOf(b, fc), size, size, [&](const cEmitPlace& p) {
         cEdChara placed = *e;
         placed.nDir = static_cast<uint8_t>(facing);
-        for (const cPoint& m : MemberCentres(placed, p.x + size / 2, p.y + size / 2)) {
+        const std::vector<cPoint> members = MemberCentres(placed, p.x + size / 2, p.y + size / 2);
+        for (size_t k = 0; k < members.size(); ++k) {
             auto chara = std::make_unique<cChara>(w);
-            chara->Create(w.serials.Peek(), placed, m.x, m.y);
+            // Its clone value: the repetition of the summon (and within a
+            // summoned group, its member index on top).
+            chara->Create(w.serials.Peek(), placed, members[k].x, members[k].y, p.nClone + static_cast<int32_t>(k));
             // A character summoned into terrain or a block character is not placed.
             if (BlockedAt(w, *chara)) continue;
             chara->nSerial = w.serials.Next();
@@ -118,6 +121,9 @@ int SummonChara(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
             chara->summon = {parentSerial, cmd.bCreditShooter, cmd.nValue2,
                              static_cast<uint8_t>(cmd.nAttackFlowId <= 26 ? cmd.nAttackFlowId : 0)};
             chara->act.nLifeTime = life;
+            // It names the palette entry it was summoned from.
+            chara->nPaletteSrc = cmd.nPalette == 0 ? 1 : 2;
+            chara->nPaletteNo = cmd.nEntry;
             // The command's item goes with the character, to the hero when it dies.
             if (cmd.nHitItemSrc == CARRY_COMMON || cmd.nHitItemSrc == CARRY_STAGE) {
                 chara->nCarryItemSrc = cmd.nHitItemSrc;

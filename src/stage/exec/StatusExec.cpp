@@ -349,7 +349,11 @@ void SetGiantScale(cCharaBase& t, int32_t value)
     const int32_t old = t.nScale;
     if (scale == old) return;
     // A character that grows may find itself inside walls for a moment.
-    if (!SystemData().bNoGiantGrace) t.nCrushGrace = kCrushGraceOnScale;
+    if (!SystemData().bNoGiantGrace) {
+        t.nCrushGrace = kCrushGraceOnScale;
+        // The hero keeps its former box to take back if the new one is crushed.
+        if (t.IsHero()) static_cast<cHero&>(t).SaveBox();
+    }
     t.SetScale(scale, old, t.World().set.nScaleMode == 0);
 }
 

@@ -26,10 +26,11 @@ void TowardsZero(double& v, double step)
 
 }  // namespace
 
-void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
+void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy, int32_t clone)
 {
     const cPhysics& p = m_world->phys;
     nSerial = serial;
+    nClone = clone;
     nPaletteSrc = e.nInheritSrc;
     nPaletteNo = e.nInheritNo;
     nOperator = e.nOperator == 0 ? 0 : 1;
@@ -54,7 +55,8 @@ void cCharaBase::Create(int32_t serial, const cEdChara& e, double cx, double cy)
     nStatus[STATUS_MARK] = e.nMarkNo;
     nStatus[STATUS_SIGHT] = e.nSight;
     nStatus[STATUS_BODYPOWER] = e.nBodyPower;
-    nStatus[STATUS_BODYIMPACT] = e.nBodyImpact;
+    // The body impact is signed (-20..20) in a byte of the entry.
+    nStatus[STATUS_BODYIMPACT] = static_cast<int8_t>(e.nBodyImpact);
     nStatus[STATUS_DEFENCE] = e.nDefence;
     nStatus[STATUS_IMPACTRESIST] = e.nImpactResist;
     nStatus[STATUS_STOPEASE] = e.nStopEase;
@@ -318,13 +320,16 @@ void cCharaBase::SetScale(int newScale, int oldScale, bool keepFeet)
     if (newScale == oldScale) return;
     // The image offsets are their scale-1 values times the scale in force.
     const int32_t current = std::max(nScale, 1);
+    const double pictureBottom = ImageTop() + ImageHeight();
     nImgOfsX = nImgOfsX / current * newScale;
     nImgOfsY = nImgOfsY / current * newScale;
     nScale = newScale;
     nWidth = nBaseWidth * newScale;
     nHeight = nBaseHeight * newScale;
-    // The bottom edge of the box (the feet) stays where it was.
+    // The feet stay where they were: the box's bottom edge, or in the other
+    // scale mode the picture's, with the box at its offset inside it.
     if (keepFeet) dTop += static_cast<double>(oldScale - newScale) * nBaseHeight;
+    else dTop = pictureBottom - ImageHeight() + nImgOfsY;
     UpdateBoxX();
     UpdateBoxY();
     ScaleRanges(newScale);
@@ -505,11 +510,20 @@ void cHero::Jump(cJumpRecord& jr)
     }
 }
 
-bool cHero::ScreenEdges()
+void cHero::RestoreBox()
 {
-    const cStageWorld& w = World();
-    const cScrollAxis& sx = w.sx;
-    const cScrollAxis& sy = w.sy;
+    if (!savedBox.bSet) return;
+    savedBox.bSet = false;
+    SetScale(savedBox.nScale, nScale, true);
+    dLeft = savedBox.dLeft;
+    dTop = savedBox.dTop;
+    UpdateBoxX();
+    UpdateBoxY();
+}
+
+void cHero::ScreenEdgesX()
+{
+    const cScrollAxis& sx = World().sx;
     if (sx.bAuto || bFlying) {
         if (dLeft - sx.dPos < 0) {
             bHitLeft = 1;
@@ -521,6 +535,11 @@ bool cHero::ScreenEdges()
             UpdateBoxX();
         }
     }
+}
+
+bool cHero::ScreenEdgesY()
+{
+    const cScrollAxis& sy = World().sy;
     if (sy.bAuto || bFlying) {
         if (dTop - sy.dPos < 0) {
             bHitTop = 1;

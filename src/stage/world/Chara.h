@@ -129,6 +129,10 @@ public:
     int16_t nPaletteNo = 0;
     int32_t nDir = 1;  // 1 right, 0 left
     int32_t nPlaceDir = 1;  // the direction it was placed with
+    // Its clone value: its member index in a placed group, the repetition
+    // of the summon that made it. Commands add their per-clone increments
+    // (time, speed, angle, distance, radius, homing, warp) this many times.
+    int32_t nClone = 0;
     uint32_t nOperator = 1;
     uint32_t nGroup = 1;
 
@@ -217,7 +221,7 @@ public:
     std::vector<cQueuedFlowChange> vQueuedFlowChange;
 
     // Builds the character from an entry with its centre at (cx, cy).
-    void Create(int32_t serial, const cEdChara& e, double cx, double cy);
+    void Create(int32_t serial, const cEdChara& e, double cx, double cy, int32_t clone = 0);
 
     // The box from the left and top edges, with the stage boundary.
     int UpdateBoxX();
@@ -271,6 +275,7 @@ public:
     int32_t Serial() const override { return nSerial; }
     int Operator() const override { return static_cast<int>(nOperator); }
     int Facing() const override { return nDir; }
+    int CloneValue() const override { return nClone; }
     int32_t Hp() const override { return nHp; }
     bool Removed() const override { return bRemoved; }
     bool Dead() const override { return bDead != 0; }
@@ -327,6 +332,18 @@ public:
     double dFootParam = 0;
     int32_t nItemCool = 0;
     int32_t nItemCell = -1;
+    // The box before a size change that set the crush grace, with the size
+    // it had: put back when the new size would crush the hero within the
+    // grace.
+    struct cSavedBox {
+        bool bSet = false;
+        double dLeft = 0, dTop = 0;
+        int32_t nScale = 1;
+    } savedBox;
+    void SaveBox() { savedBox = {true, dLeft, dTop, nScale}; }
+    // Puts the saved box back (once): its place and its size, so that the
+    // blocks are met by the box the hero had. Nothing when none is saved.
+    void RestoreBox();
 
     int MoveX() override;
     void BeginFlowFrame() override
@@ -335,9 +352,12 @@ public:
         bJumpDone = 0;
     }
     void Jump(cJumpRecord& jr);
-    // The screen edges while an axis auto-scrolls or the hero flies; true
-    // when the bottom edge killed it.
-    bool ScreenEdges();
+    // The left and right screen edges while the horizontal axis
+    // auto-scrolls or the hero flies.
+    void ScreenEdgesX();
+    // The top and bottom edges while the vertical axis auto-scrolls or the
+    // hero flies; true when the bottom edge killed a hero on foot.
+    bool ScreenEdgesY();
 
 protected:
     int BoundaryKind() const override { return bFlying ? 0 : 1; }

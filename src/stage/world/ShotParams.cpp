@@ -37,7 +37,9 @@ cShotParams ShotParamsOf(const cEdShot& cmd, const cCharaBase& shooter)
     p.bCancel = cmd.bCancel;
     p.nVanish = std::clamp<int32_t>(cmd.nVanish, 1, 9);
     p.nPower = std::clamp<int32_t>(cmd.nPower, -999999, 999999);
-    p.nImpact = std::clamp<int32_t>(cmd.nImpact, -20, 20);
+    // Kept as given: the hit takes the target's resistance off first and
+    // caps what is left at 20 half blocks.
+    p.nImpact = cmd.nImpact;
     p.nHitEffect = std::max<int32_t>(cmd.nValue1, 0);
     p.nHitItemSrc = cmd.nHitItemSrc <= 2 ? cmd.nHitItemSrc : 0;
     p.nHitItemNo = cmd.nHitItemNo;

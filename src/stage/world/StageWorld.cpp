@@ -64,7 +64,9 @@ void cStageWorld::PlaceCharas(const cEdStage& stage, const cEdChara* heroEntry)
     if (heroIndex >= 0) {
         const cEdChara& e = heroEntry ? *heroEntry : stage.vPutChara[static_cast<size_t>(heroIndex)];
         auto hero = std::make_unique<cHero>(*this);
-        hero->Create(serials.Next(), e, centre(e.nPosX), centre(e.nPosY));
+        // The hero stands where member 0 of its entry would.
+        const cPoint at = MemberCentres(e, centre(e.nPosX), centre(e.nPosY)).front();
+        hero->Create(serials.Next(), e, at.x, at.y);
         sx.dPos = hero->dLeft + hero->nWidth / 2 - 320;
         sy.dPos = hero->dTop + hero->nHeight / 2 - 240;
         sx.Clamp();
@@ -74,9 +76,10 @@ void cStageWorld::PlaceCharas(const cEdStage& stage, const cEdChara* heroEntry)
     for (size_t i = 0; i < stage.vPutChara.size(); ++i) {
         if (static_cast<int>(i) == heroIndex) continue;
         const cEdChara& e = stage.vPutChara[i];
-        for (const cPoint& p : MemberCentres(e, centre(e.nPosX), centre(e.nPosY))) {
+        const std::vector<cPoint> members = MemberCentres(e, centre(e.nPosX), centre(e.nPosY));
+        for (size_t m = 0; m < members.size(); ++m) {
             auto c = std::make_unique<cChara>(*this);
-            c->Create(serials.Next(), e, p.x, p.y);
+            c->Create(serials.Next(), e, members[m].x, members[m].y, static_cast<int32_t>(m));
             charas.Add(std::move(c));
         }
     }

@@ -190,6 +190,30 @@ TEST(Physics, ScaleKeepsTheFeet)
     EXPECT_EQ(c->dBottom, feet);
 }
 
+TEST(Physics, ScaleInTheOtherModeKeepsThePicturesBottomEdge)
+{
+    cStageWorld w;
+    w.SetStage(SmallStage(40, 20, 1, 0.5));
+    for (const bool keepFeet : {true, false}) {
+        SCOPED_TRACE(keepFeet);
+        auto c = MakeChara(w, 600, 600);
+        // A 20 x 24 box 6 dots in and 2 down in its 32 x 32 picture: it
+        // ends 6 dots above the picture's bottom.
+        c->nBaseWidth = c->nWidth = 20;
+        c->nBaseHeight = c->nHeight = 24;
+        c->nImgOfsX = 6;
+        c->nImgOfsY = 2;
+        c->UpdateBoxX();
+        c->UpdateBoxY();
+        const double left = c->dLeft, feet = c->dBottom, picture = c->ImageTop() + c->ImageHeight();
+        c->SetScale(2, 1, keepFeet);
+        EXPECT_EQ(c->nHeight, 48);
+        EXPECT_EQ(c->dLeft, left);
+        if (keepFeet) EXPECT_EQ(c->dBottom, feet);
+        else EXPECT_EQ(c->ImageTop() + c->ImageHeight(), picture);
+    }
+}
+
 TEST(Physics, GroupMembersFollowOffsetsStepsAndMirroring)
 {
     cEdChara e;
@@ -268,23 +292,23 @@ TEST(Physics, AutoScrollWallsInTheHeroAndItsBottomEdgeKills)
     w.SetStage(s);
     auto h = test::MakeChara<cHero>(w, 330, 400, 0, 0);
     w.sx.dPos = 400;
-    EXPECT_FALSE(h->ScreenEdges());
+    h->ScreenEdgesX();
     EXPECT_EQ(h->bHitLeft, 1);
     EXPECT_EQ(h->dLeft, 400) << "pushed by the screen's left edge";
     h->dLeft = 1100;
     h->UpdateBoxX();
-    h->ScreenEdges();
+    h->ScreenEdgesX();
     EXPECT_EQ(h->dRight, 400 + 640 - 2);
 
-    EXPECT_FALSE(h->ScreenEdges()) << "the vertical axis does not scroll by itself: no bottom edge";
+    EXPECT_FALSE(h->ScreenEdgesY()) << "the vertical axis does not scroll by itself: no bottom edge";
     w.sy.bAuto = 1;
     w.sy.dPos = 0;
     h->dTop = 470;
     h->UpdateBoxY();
-    EXPECT_TRUE(h->ScreenEdges()) << "the bottom edge kills a hero on foot";
+    EXPECT_TRUE(h->ScreenEdgesY()) << "the bottom edge kills a hero on foot";
     h->bFlying = 1;
     h->dTop = 470;
-    EXPECT_FALSE(h->ScreenEdges());
+    EXPECT_FALSE(h->ScreenEdgesY());
 }
 
 }  // namespace
