@@ -20,6 +20,9 @@ constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 int64_t Saturate32(int64_t v) { return std::clamp(v, kInt32Min, kInt32Max); }
+// The 32-bit integer v is modulo 2^32: how the language's arithmetic
+// overflows.
+int64_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 // Where an operand's value is kept; None for plain numbers and results.
 enum class Store : uint8_t { None, Common, Stage, CharaVar, Status, System };
@@ -37,11 +40,6 @@ struct cItem {
     int64_t value = 0;
     cStoreRef ref;
     int64_t lo = 0, hi = 0;  // the range a written value is kept in
-};
-
-struct cWrite {
-    cStoreRef ref;
-    int32_t value = 0;
 };
 
 struct cFieldName {
@@ -110,10 +108,7 @@ public:
     cCodeResult Run()
     {
         int64_t value = 0;
-        if (Eval(m_whole, 0, value)) {
-            Commit();
-            m_result.value = static_cast<int32_t>(Saturate32(value));
-        }
+        if (Eval(m_whole, 0, value)) m_result.value = static_cast<int32_t>(value);
         return m_result;
     }
 
@@ -126,7 +121,7 @@ private:
     bool Operand(std::string_view tok, cItem& item);
     bool Reduce(std::vector<cItem>& items, int64_t& out);
     int64_t Read(const cStoreRef& ref) const;
-    void Commit();
+    void Write(const cStoreRef& ref, int32_t value);
 
     bool Fail(const std::string& message)
     {
@@ -143,7 +138,6 @@ private:
 
     const std::string& m_whole;
     cCodeEnv& m_env;
-    std::vector<cWrite> m_writes;  // made only when the whole text succeeds
     cCodeResult m_result;
 };
 
@@ -325,19 +319,20 @@ bool cEvaluator::Reduce(std::vector<cItem>& items, int64_t& out)
         const int64_t a = l.value, b = items[at + 1].value;
         int64_t r = 0;
         switch (op) {
-        case '+': r = Saturate32(a + b); break;
-        case '-': r = Saturate32(a - b); break;
-        case '*': r = Saturate32(a * b); break;
+        case '+': r = Wrap32(a + b); break;
+        case '-': r = Wrap32(a - b); break;
+        case '*': r = Wrap32(a * b); break;
         case '/':
         case '%':
             if (b == 0) return Fail(Format("0除算が行われました！(%s)", Cp932ToUtf8(m_whole).c_str()));
-            // In 64 bits the quotient of the lowest int32 by -1 exists; it saturates.
-            r = Saturate32(op == '/' ? a / b : a % b);
+            // In 64 bits the quotient of the lowest int32 by -1 exists; it wraps.
+            r = Wrap32(op == '/' ? a / b : a % b);
             break;
         default:  // '='
             if (l.ref.kind == Store::None) return Fail("代入先が不正です！");
             r = std::clamp(b, l.lo, std::max(l.lo, l.hi));
-            m_writes.push_back({l.ref, static_cast<int32_t>(r)});
+            // Made at once: later reads see it, and an error later leaves it.
+            Write(l.ref, static_cast<int32_t>(r));
             break;
         }
         cItem result;
@@ -353,8 +348,6 @@ bool cEvaluator::Reduce(std::vector<cItem>& items, int64_t& out)
 
 int64_t cEvaluator::Read(const cStoreRef& ref) const
 {
-    for (auto it = m_writes.rbegin(); it != m_writes.rend(); ++it)
-        if (it->ref == ref) return it->value;
     switch (ref.kind) {
     case Store::Common: return m_env.vars.Common(ref.index);
     case Store::Stage: return m_env.vars.Stage(ref.index);
@@ -365,17 +358,15 @@ int64_t cEvaluator::Read(const cStoreRef& ref) const
     }
 }
 
-void cEvaluator::Commit()
+void cEvaluator::Write(const cStoreRef& ref, int32_t value)
 {
-    for (const cWrite& w : m_writes) {
-        switch (w.ref.kind) {
-        case Store::Common: m_env.vars.SetCommon(w.ref.index, w.value); break;
-        case Store::Stage: m_env.vars.SetStage(w.ref.index, w.value); break;
-        case Store::CharaVar: w.ref.chara->Vars().Set(w.ref.index, w.value); break;
-        case Store::Status: m_env.target.WriteStatus(*w.ref.chara, w.ref.index, w.value); break;
-        case Store::System: m_env.target.WriteSystem(w.ref.index, w.value); break;
-        default: break;
-        }
+    switch (ref.kind) {
+    case Store::Common: m_env.vars.SetCommon(ref.index, value); break;
+    case Store::Stage: m_env.vars.SetStage(ref.index, value); break;
+    case Store::CharaVar: ref.chara->Vars().Set(ref.index, value); break;
+    case Store::Status: m_env.target.WriteStatus(*ref.chara, ref.index, value); break;
+    case Store::System: m_env.target.WriteSystem(ref.index, value); break;
+    default: break;
     }
 }
 

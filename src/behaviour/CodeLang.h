@@ -5,10 +5,12 @@
 // level from left to right; parentheses group and rand(a,b) draws from the
 // stage's random sequence.
 //
-// A text either runs whole or changes nothing: its writes are kept aside
-// while it is evaluated (later reads in the same text see them) and made
-// only when the text ends without an error. An error stops the text and is
-// shown to the player with the game's own message.
+// Values are 32-bit integers and the arithmetic wraps as a 32-bit integer
+// does; an assignment keeps its value within the range of what it writes
+// to. A write is made when its "=" is reduced, so later reads in the same
+// text see it, and an error or a silent stop leaves the writes made before
+// it in place. An error stops the text and is shown to the player with the
+// game's own message.
 #pragma once
 
 #include "behaviour/FlowHost.h"
@@ -41,9 +43,9 @@ struct cCodeEnv {
 };
 
 enum class CodeOutcome : uint8_t {
-    Done,     // evaluated; its writes are made
-    Stopped,  // a prefix named an empty target slot: nothing happens, silently
-    Error,    // an error stopped it: reported, nothing is written
+    Done,     // evaluated
+    Stopped,  // a prefix named an empty target slot: the rest is not evaluated, silently
+    Error,    // an error stopped it: reported; what was written before it stays
 };
 
 struct cCodeResult {

@@ -604,8 +604,10 @@ std::optional<int32_t> cPlayScene::SystemValue(int what) const
 {
     switch (what) {
     case 0: return bNoTimeLimit ? 0 : nTimeLeft;
-    case 1: return static_cast<int32_t>(world.sx.bAuto ? ToInt(world.sx.dSpeed * world.phys.T * 10) : 0);
-    case 2: return static_cast<int32_t>(world.sy.bAuto ? ToInt(world.sy.dSpeed * world.phys.T * 10) : 0);
+    // The stage's scroll speeds as last set, whether or not the axis
+    // scrolls by itself.
+    case 1: return Stage().nScrollSpeedX;
+    case 2: return Stage().nScrollSpeedY;
     case 3: return nStageScore;
     case 4:
         // Unlimited lives read as 100, or, with the project's setting for

@@ -93,6 +93,37 @@ const std::vector<Scenario>& AllScenarios()
         "#..................#", "#..................#", "#..................#", "#..................#",
         "#.@................#", "####################", "####################",
     };
+    // A code line run once by a character that stands still.
+    auto code = [](const char* text) {
+        return "[" + Entry(std::string(R"("bTransparent": 1, "vFlow": [)") +
+                           Once(std::string(R"({"nKind": 37, "nTime": 0, "strText": ")") + text + "\"}") + "]") +
+               "]";
+    };
+    static const std::string scrollSpeeds =
+        code("(sys.scrlx = 243) + (sys.scrly = -243) + (C1 = sys.scrlx) + (C2 = sys.scrly)");
+    static const std::string wraps = code("(C1 = 65536 * 65536 + 7) + (C2 = 2147483647 + 2) + (C3 = 4) + 1 / 0");
+    // Entry 1 dies at once (its HP set to 0); its death flow raises the
+    // score for defeating it from 100 to 500.
+    static const std::string deathScore =
+        "[" +
+        Entry(R"("nScore": 100, "vFlow": [)" + Once(R"({"nKind": 22, "nTime": 0, "vParam": [0,0,0,0,1,0,0,0]})") +
+              R"(, {"nTrigger": 3, "vCmd": [{"nKind": 22, "nTime": 0, "vParam": [0,0,0,0,14,0,0,500]}]}])") +
+        "]";
+    // The demo's hero on a stage that scrolls up 4 dots a frame, with no
+    // gravity: the screen's bottom edge reaches its feet and kills it.
+    static const std::vector<const char*> tall = [] {
+        std::vector<const char*> rows(38, "#..................#");
+        rows.push_back("#.@................#");
+        rows.push_back("####################");
+        return rows;
+    }();
+    // Entry 1 as the hero, at the cell the demo's hero has in `open`.
+    static const std::vector<const char*> ownHero = [] {
+        std::vector<const char*> rows = open;
+        rows[4] = rows[3];
+        rows[12] = "#.1................#";
+        return rows;
+    }();
     static const std::vector<Scenario> scenarios = {
         // Members of a placed group take their member index as clone value.
         {"GroupMembersSpeedUpByTheirIndex", groupSpeed.c_str(), open, 120,
@@ -114,9 +145,31 @@ const std::vector<Scenario>& AllScenarios()
           {"/charas/3/paletteNo", 2},
           {"/charas/3/parent", 0, "/charas/0/serial"},
           {"/charas/3/clone", 2}}},
+        // The scroll speeds read back exactly what was set (243 at level 3 is
+        // 8.1 dots a sub-step), also on an axis that does not scroll by itself.
+        {"ScrollSpeedsReadBackAsSet", scrollSpeeds.c_str(), open, 30,
+         {{"/commonVars/1", 243}, {"/commonVars/2", -243}},
+         "", R"({"nHitLevel": 3, "nScrollKindX": 1})"},
+        // The code language's arithmetic wraps; an error keeps what was
+        // written before it.
+        {"CodeArithmeticWrapsAndAnErrorKeepsEarlierWrites", wraps.c_str(), open, 30,
+         {{"/commonVars/1", 7}, {"/commonVars/2", -999999}, {"/commonVars/3", 4}},
+         "", "{}", "0除算が行われました！"},
+        // A death adds the score its death flow leaves.
+        {"ADeathCountsTheScoreItsDeathFlowLeaves", deathScore.c_str(), open, 30, {{"/score", 500}}},
+        // The hero stands at member 0's offset of its entry: its 32 x 32 box
+        // would stand at (384, 704) in that cell without one.
+        {"TheHeroStandsAtItsFirstMembersOffset",
+         R"([{"nOperator": 0, "nGroup": 0, "nImageNo": 1, "nMaxHP": 3, "nFlying": 1,)"
+         R"( "nMemberCount": 3, "nMemberOffsetX": 8, "nMemberOffsetY": -4, "nMemberStepX": 32}])",
+         ownHero, 2, {{"/hero/x", 384 + 8}, {"/hero/y", 704 - 4}, {"/charas", json::array()}}},
+        {"TheRisingBottomEdgeKillsTheHeroAtOnce", "[]", tall, 40, {{"/hero/alive", false}},
+         "", R"({"dGravity": 0.0, "nScrollKindY": 1, "nScrollSpeedY": -40})", "Dead 3"},
     };
     return scenarios;
 }
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 // The demo game's data and media in a scratch folder, shared by the table.
 class Scenarios : public ::testing::TestWithParam<Scenario> {

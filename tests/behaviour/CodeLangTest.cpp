@@ -1,6 +1,6 @@
 // The code language of コードの実行 on fake characters: precedence and
 // integer rules, clamping on assignment, names and prefixes, rand, and
-// every error, which is shown and leaves every variable as it was.
+// every error, which is shown and stops the text where it stands.
 #include "behaviour/CodeLang.h"
 
 #include "behaviour/FakeStage.h"
@@ -75,13 +75,15 @@ TEST_F(Code, GoldenTextsFollowPrecedenceTruncationAndTheClampOfVariables)
         {"C1 = 10 - 3 - 2", 5},
         {"C1 = (2 + 3) * 4", 20},
         {"C1 = ((1 + 2) * (3 + 4)) - 1", 20},
-        {"C1 = 2000000 * 2000000", 999999},
-        {"C1 = 65536 * 65536", 999999},
+        {"C1 = 2000000 * 2000000", 999999},      // wraps to 1385447424, then the variable's range
+        {"C1 = 65536 * 65536", 0},               // wraps
+        {"C1 = 65537 * 65537", 131073},
+        {"C1 = 2147483647 + 2147483647 + 3", 1},
         {"C1 = -1000000", -999999},
         {"C1 = 12abc", 12},
         {"C1 = abc", 0},
         {"C1 = 99999999999", 999999},            // a number token saturates
-        {"C1 = -2147483648 / -1", 999999},       // the quotient that int32 lacks
+        {"C1 = -2147483648 / -1", -999999},      // the quotient that int32 lacks wraps to its lowest
         {"C1 = -2147483648 % -1", 0},
         {"C1   =  4", 4},                        // several spaces separate as one
     };
@@ -98,6 +100,7 @@ TEST_F(Code, GoldenTextsFollowPrecedenceTruncationAndTheClampOfVariables)
 TEST_F(Code, ATextWithoutAssignmentOnlyComputesAndC1Eq5IsTheVariableAlone)
 {
     EXPECT_EQ(Run("2 + 3 * 4").value, 14);
+    EXPECT_EQ(Run("2147483647 + 1").value, INT32_MIN);
     EXPECT_EQ(Run("5").value, 5);
     vars.SetCommon(1, 9);
     const cCodeResult r = Run("C1=5");
@@ -151,18 +154,18 @@ TEST_F(Code, LaterReadsSeeTheTextsOwnEarlierWrites)
     EXPECT_EQ(vars.Common(2), 5);
 }
 
-TEST_F(Code, AnEmptyTargetSlotStopsTheTextSilentlyWithoutWriting)
+TEST_F(Code, AnEmptyTargetSlotStopsTheTextSilentlyKeepingItsEarlierWrites)
 {
     const cCodeResult r = Run("(C1 = 5) + tg2.hp = 0");
     EXPECT_EQ(r.outcome, CodeOutcome::Stopped);
-    EXPECT_EQ(vars.Common(1), 0);
+    EXPECT_EQ(vars.Common(1), 5);
     EXPECT_TRUE(r.message.empty());
     EXPECT_TRUE(boxes.empty());
     stage.hero = nullptr;
     EXPECT_EQ(Run("pl.hp = 0").outcome, CodeOutcome::Stopped);
 }
 
-TEST_F(Code, EveryErrorIsShownAndNoVariableChanges)
+TEST_F(Code, EveryErrorIsShownAndStopsTheTextWhereItStands)
 {
     std::string deep = "C1 = ";
     for (int i = 0; i <= kMaxCodeDepth; ++i) deep += "(";
@@ -171,6 +174,7 @@ TEST_F(Code, EveryErrorIsShownAndNoVariableChanges)
     struct Case {
         std::string text;
         std::string message;
+        int32_t c1 = 42;  // C1 after the text: what was written before the error stays
     } cases[] = {
         {"C1 = (1 + 2", "\")\"が見つかりません！"},
         {"C1 = rand(1,2", "関数 rand で\")\"が見つかりません！"},
@@ -178,10 +182,10 @@ TEST_F(Code, EveryErrorIsShownAndNoVariableChanges)
         {"C1 = rand(1,2,3)", "関数 rand の引数が不正です！"},
         {"C1 = foo.hp", "オブジェクト \"foo.\" が認識できません！"},
         {"C1 = sys.hp", "オブジェクトの設定エラー!"},
-        {"C1 = C2 = 1", "代入先が不正です！"},
+        {"C1 = C2 = 1", "代入先が不正です！", 0},
         {"5 = 1", "代入先が不正です！"},
         {"C1 = 7 % 0", "0除算が行われました！(C1 = 7 % 0)"},
-        {"(C1 = 5) + 7 / 0", "0除算が行われました！((C1 = 5) + 7 / 0)"},
+        {"(C1 = 5) + 7 / 0", "0除算が行われました！((C1 = 5) + 7 / 0)", 5},
         {"C1 = x(1)", "関数 x が認識できません！"},
         {"C1 = -(3)", "関数 - が認識できません！"},
         {"= 5", "演算子 \"=\" の左右に値がありません！(= 5)"},
@@ -196,7 +200,7 @@ TEST_F(Code, EveryErrorIsShownAndNoVariableChanges)
         EXPECT_EQ(r.outcome, CodeOutcome::Error) << c.text;
         EXPECT_EQ(r.message, c.message) << c.text;
         EXPECT_EQ(boxes, std::vector<std::string>{c.message}) << c.text << ": shown to the player";
-        EXPECT_EQ(vars.Common(1), 42) << c.text;
+        EXPECT_EQ(vars.Common(1), c.c1) << c.text;
     }
     EXPECT_NE(Log().find("0除算が行われました！(C1 = 7 % 0)\n"), std::string::npos) << "and written to the report";
 }
@@ -211,13 +215,17 @@ TEST_F(Code, SixtyFourNestedParenthesesAreStillEvaluated)
     EXPECT_EQ(vars.Common(1), 6);
 }
 
-TEST_F(Code, AVariableOutsideItsListIsReportedAndNothingIsWritten)
+TEST_F(Code, AVariableOutsideItsListIsReportedAndStopsTheText)
 {
-    for (const char* text : {"C1001 = 5", "C1 = S1000", "(C1 = 5) + C-1"}) {
+    const struct {
+        const char* text;
+        int32_t c1;
+    } cases[] = {{"C1001 = 5", 42}, {"C1 = S1000", 42}, {"(C1 = 5) + C-1", 5}};
+    for (const auto& c : cases) {
         vars.SetCommon(1, 42);
-        const cCodeResult r = Run(text);
-        EXPECT_EQ(r.outcome, CodeOutcome::Error) << text;
-        EXPECT_EQ(vars.Common(1), 42) << text;
+        const cCodeResult r = Run(c.text);
+        EXPECT_EQ(r.outcome, CodeOutcome::Error) << c.text;
+        EXPECT_EQ(vars.Common(1), c.c1) << c.text;
     }
     EXPECT_TRUE(boxes.empty()) << "a data error goes to the report only";
     EXPECT_NE(Log().find("code \"C1001 = 5\" not run: C1001: no such variable (0..1000)"), std::string::npos);

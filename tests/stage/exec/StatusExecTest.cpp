@@ -280,6 +280,8 @@ TEST_F(StatusWorld, Code37WritesStatusesAndShowsTheExecutingCharactersHpAndSpCha
     EXPECT_EQ(foe->nHp, 0);
     EXPECT_FALSE(RunCode("my.hp = 1 / 0", b, *hero));
     EXPECT_EQ(hero->nHp, 50);
+    EXPECT_FALSE(RunCode("(my.hp = 20) + 1 / 0", b, *hero));
+    EXPECT_EQ(hero->nHp, 20) << "written before the error: it stays";
 
     // Through the executor table, from a flow and from an item list.
     Exec(*hero, CmdKind::Code, {}, "C3 = 8");
