@@ -64,6 +64,8 @@ public:
     // The live play scene, or nullptr: never outlives the scene itself.
     cScene* PlayScene() const { return SceneObject(SCENE_PLAY); }
 
+    // The frame clock's time.
+    uint64_t NowMs() { return m_clock.NowMs(); }
     void SetPacing(PacingRule rule) { m_pacing = rule; }
     PacingRule Pacing() const { return m_pacing; }
     void SetShowFps(int showFps) { m_showFps = showFps; }

@@ -600,6 +600,13 @@ const cInputDevice& cPlayScene::InputDevice(int n) { return Input().Device(n); }
 
 cRandom& cPlayScene::Random() { return GameRandom(); }
 
+int32_t cPlayScene::AnimFrames(int anim) const
+{
+    const auto& list = Database().vAnime;
+    if (!list.InRange(anim)) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(6 * AnimeLength(list[static_cast<size_t>(anim)]), INT32_MAX));
+}
+
 std::optional<int32_t> cPlayScene::SystemValue(int what) const
 {
     switch (what) {

@@ -106,6 +106,9 @@ public:
     int32_t AutoScroll(int axis) const override;
     void PlaySound(int sound) override;
     void RequestStageEnd(int32_t nextStage, const std::string& nextStageName) override;
+    // The frames an animation's lead-in is reckoned at: each frame time of
+    // its frames before the first control frame, six times over.
+    int32_t AnimFrames(int anim) const override;
 
     // cCombatHost
     void FireHit(cCharaBase& c, int trigger, cCharaBase* object, int attackFlowId) override;
@@ -233,6 +236,11 @@ private:
     // Once the hero's death animation has finished.
     void AfterHeroDeath();
     void StageEndBookkeeping();
+    // An extra life: its mark over the hero while the game stands still for
+    // 30 frames. False when the scene was asked to quit meanwhile (the
+    // window is asked to close).
+    bool ShowExtend();
+    void DrawExtendMark(DDSURFACEDATA& back) const;
     void EnterClear();
     void ApplyRemovalRules();
     // Every shot and sword stroke: its own movement, gravity and moves, the
@@ -309,6 +317,8 @@ private:
     bool m_replayKeyHeld = false;
     // The play step ran the stage in this frame (it reached its input point).
     bool m_stepRan = false;
+    // An extra life's mark stands over the hero.
+    bool m_extendShown = false;
 };
 
 // The stage file's name without its extension, version suffix and trailing

@@ -514,6 +514,9 @@ void cPlayScene::StageEndBookkeeping()
         for (int64_t i = 0; i < passed && rec.nLives < 99; ++i) {
             ++rec.nLives;
             PlaySound(SE_EXTEND);
+            // Its mark over the hero while the game stands still; a quit
+            // asked for meanwhile shows no further one.
+            if (!ShowExtend()) break;
         }
     }
     EvaluateRanking();

@@ -4,9 +4,14 @@
 // effects, the screen effect, the status window and messages draw.
 #include "stage/PlayScene.h"
 
+#include "core/Process.h"
 #include "core/SceneManager.h"
 #include "data/Database.h"
+#include "gfx/Blit.h"
+#include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
+
+#include <optional>
 
 namespace ulv {
 
@@ -18,6 +23,12 @@ constexpr int kSeWaitClosed = 1;
 constexpr uint16_t kConfirmButton = 1;
 // Frames a key wait lasts in replay playback unless the viewer closes it.
 constexpr int32_t kReplayKeyWait = 60;
+// How long a wait still stands once the scene has been asked to quit.
+constexpr uint64_t kQuitWaitMs = 2000;
+// An extra life: the frames it stands the game still, and its mark, the
+// lives icon of the system icon picture (a 16-dot cell).
+constexpr int32_t kExtendFrames = 30;
+constexpr int kIconPicture = 49, kIcon = 16, kLivesIconX = 4 * kIcon, kIconRow = 32;
 
 }  // namespace
 
@@ -30,7 +41,18 @@ void cPlayScene::WaitLoop()
     uint16_t before = saved.wButton;
     const cPresentScene scene = PresentScene();
     int32_t replayWait = 0;
-    while (!bQuit && m_manager.BeginNestedFrame()) {
+    std::optional<uint64_t> quitSince;  // when the wait found the scene asked to quit
+    while (m_manager.BeginNestedFrame()) {
+        if (bQuit) {
+            // Nothing moves or is drawn any more; the window keeps answering
+            // and the wait ends two seconds later.
+            const uint64_t now = m_manager.NowMs();
+            if (!quitSince) quitSince = now;
+            if (now - *quitSince >= kQuitWaitMs) break;
+            m_manager.WaitFrame();
+            m_manager.Present();
+            continue;
+        }
         m_manager.WaitFrame();
         m_manager.PollInput();
         const uint16_t now = Input().Device(0).wButton;
@@ -82,12 +104,36 @@ void cPlayScene::RequestMusic(int32_t id, bool loop)
     m_manager.RequestBgm(id, loop, 4);
 }
 
+bool cPlayScene::ShowExtend()
+{
+    m_extendShown = true;
+    present.wait = cWaitRec{WAIT_EFFECT, 0, 0, kExtendFrames, 0};
+    WaitLoop();
+    m_extendShown = false;
+    if (!bQuit) return true;
+    PostClose();
+    return false;
+}
+
+void cPlayScene::DrawExtendMark(DDSURFACEDATA& back) const
+{
+    const cHero* h = world.heroes.empty() ? nullptr : world.heroes.front().get();
+    DDSURFACEDATA* icons = SystemSurface(kIconPicture);
+    if (!h || !icons || !icons->HasPixels()) return;
+    const int x = static_cast<int>(h->ImageLeft()) + h->ImageWidth() / 2 - kIcon / 2 - world.sx.Origin();
+    const int y = static_cast<int>(h->ImageTop()) - kIcon - world.sy.Origin();
+    DDBlt(&back, x, y, kIcon, kIcon, icons, kLivesIconX, kIconRow, 1);
+}
+
 void cPlayScene::DrawPresentation(DDSURFACEDATA& back, int place) const
 {
     switch (place) {
     case DRAW_AT_BACK_PICTURES: present.DrawPictures(back, 0); break;
     case DRAW_AT_FRONT_PICTURES: present.DrawPictures(back, 1); break;
-    case DRAW_AT_EFFECTS: present.DrawEffects(back); break;
+    case DRAW_AT_EFFECTS:
+        present.DrawEffects(back);
+        if (m_extendShown) DrawExtendMark(back);
+        break;
     case DRAW_AT_SCREEN_EFFECT: present.DrawScreenEffect(back, PresentScene()); break;
     case DRAW_AT_STATUS:
         // The message windows lie over the status window.

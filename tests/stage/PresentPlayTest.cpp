@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace ulv {
 namespace {
@@ -30,9 +31,11 @@ constexpr int kKeyButton2 = 12;  // button 2 in a key condition
 struct WaitHost : FrameHost {
     int polls = 0, presents = 0, nested = 0, limit = 1000;
     std::vector<int> pressOn;
+    std::function<void(int)> onPoll;
     void PollInput() override
     {
         ++polls;
+        if (onPoll) onPoll(polls);
         const bool press = std::find(pressOn.begin(), pressOn.end(), polls) != pressOn.end();
         Input().Device(0).SetWords(0, press ? kButton1 : 0);
     }
@@ -229,6 +232,99 @@ TEST_F(PresentPlay, ScreenEffectsRunWithThePlayAndStandStillInThePause)
     scene->nState = PS_PLAY;
     for (int f = 0; f < 70; ++f) scene->Frame();
     EXPECT_FALSE(scene->present.screenEffect.Running());
+}
+
+TEST_F(PresentPlay, AWaitTheSceneIsAskedToQuitInEndsTwoSecondsLater)
+{
+    auto scene = Start(Floor({Cmd(CmdKind::GameWait, {600})}));  // a minute
+    uint64_t askedAt = 0;
+    host.onPoll = [&](int poll) {
+        if (poll != 10) return;
+        scene->bQuit = 1;
+        askedAt = clock.NowMs();
+    };
+    Press(*scene);
+    EXPECT_EQ(host.polls, 10) << "no frame of the wait runs after the request";
+    EXPECT_GE(clock.NowMs() - askedAt, 2000u);
+    EXPECT_LT(clock.NowMs() - askedAt, 2100u) << "nor does it wait out its minute";
+}
+
+TEST_F(PresentPlay, EachExtraLifeStandsTheGameStillForThirtyFrames)
+{
+    SystemData().bExtend = 1;
+    SystemData().nExtendScore = 100;
+    auto scene = Start(Floor({}));
+    PlayRecord().nTotalScore = 50;
+    scene->nStageScore = 200;  // 50 to 250 passes 100 and 200
+    const int32_t lives = PlayRecord().nLives;
+    scene->RequestStageEnd(0, "");
+    scene->Frame();
+    ASSERT_EQ(scene->nState, PS_CLEAR);
+    EXPECT_EQ(PlayRecord().nLives, lives + 2);
+    EXPECT_EQ(host.presents, 60) << "thirty frames for each";
+}
+
+cDbAnimeFrame AnimeFrame(int32_t pattern, int32_t time)
+{
+    cDbAnimeFrame f;
+    f.nPattern = pattern;
+    f.nTime = time;
+    return f;
+}
+
+TEST_F(PresentPlay, ACommandsAnimationLeadsIntoItAndHoldsWhileItRuns)
+{
+    // Two frames and a hold: reckoned six times over, 12 frames before the
+    // command starts (at frame 18, after a wait of 3 tenths).
+    Database().vAnime.assign(2, cDbAnime{});
+    Database().vAnime[1].vFrame = {AnimeFrame(3, 1), AnimeFrame(5, 1), AnimeFrame(-1, 1)};
+    cFlowCmd wait = Cmd(CmdKind::Wait, {});
+    wait.nTime = 3;
+    cFlowCmd led = Cmd(CmdKind::Wait, {});
+    led.nTime = 1;  // runs 6 frames
+    led.nAnim = 1;
+    auto scene = Start(Floor({wait, led}));
+    const cLook& look = scene->world.Hero()->look;
+    std::vector<int32_t> seen;
+    Press(*scene);
+    seen.push_back(look.nPattern);
+    for (int f = 1; f <= 24; ++f) {
+        scene->Frame();
+        seen.push_back(look.nPattern);
+    }
+    std::vector<int32_t> want(25, 0);
+    want[6] = 3;
+    std::fill(want.begin() + 7, want.begin() + 23, 5);  // its last picture, held 5 frames into the command
+    EXPECT_EQ(seen, want);
+}
+
+TEST_F(PresentPlay, PausingAFlowHoldsItsAnimationAndResumingGoesOn)
+{
+    Database().vAnime.assign(2, cDbAnime{});
+    Database().vAnime[1].vFrame = {AnimeFrame(3, 1), AnimeFrame(5, 1), AnimeFrame(7, 1), AnimeFrame(-1, 1)};
+    cFlowCmd wait = Cmd(CmdKind::Wait, {});
+    wait.nTime = 3;  // 18 frames: the 18 reckoned frames of the animation start with the flow
+    cFlowCmd led = Cmd(CmdKind::Wait, {});
+    led.nTime = 1;
+    led.nAnim = 1;
+    auto scene = Start(Floor({wait, led}));
+    cHero& hero = *scene->world.Hero();
+    Press(*scene);
+    ASSERT_FALSE(hero.flows.vState.empty());
+    cFlowState& flow = hero.flows.vState.back();
+    ASSERT_EQ(hero.look.nPattern, 3);
+    scene->Behaviour().Pause(hero, flow);
+    const int32_t frame = flow.nFlowFrame;
+    for (int f = 0; f < 5; ++f) scene->Frame();
+    EXPECT_EQ(hero.look.nPattern, 3) << "held where it stood";
+    EXPECT_EQ(flow.nFlowFrame, frame);
+    scene->Behaviour().Resume(hero, flow);
+    std::vector<int32_t> seen;
+    for (int f = 0; f < 3; ++f) {
+        scene->Frame();
+        seen.push_back(hero.look.nPattern);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{5, 7, 7}));
 }
 
 TEST_F(PresentPlay, AnAnimationOfTheListPlaysOverTheCharactersOwnForItsLength)

@@ -206,25 +206,36 @@ void cStageDraw::StepCommandAnime(cLook& l) const
         l.cmdAnim.SetList(std::span<const cDbAnime>(list.data(), list.size()));
         l.nCmdBound = l.nCmdAnime;
         if (!l.cmdAnim.SetAnime(l.nCmdAnime, true)) {
-            l.nCmdAnime = l.nCmdBound = -1;
+            l.ClearCmdAnime();
             return;
         }
-        // Its length: the frames before its first control frame.
-        int64_t length = 0;
-        for (const cDbAnimeFrame& f : list[size_t(l.nCmdAnime)].vFrame) {
-            if (f.nPattern < 0) break;
-            length += std::max(f.nTime, 1);
+        const cDbAnime& a = list[size_t(l.nCmdAnime)];
+        if (l.nCmdLeft < 0) {
+            // Its own length: the frames before its first control frame.
+            l.nCmdLeft = static_cast<int32_t>(std::clamp<int64_t>(AnimeLength(a), 1, INT32_MAX));
+        } else if (l.nCmdHold > 1 && HasHoldFrame(a)) {
+            // A lead-in holds its picture while its command runs.
+            l.nCmdLeft = static_cast<int32_t>(std::min<int64_t>(int64_t{l.nCmdLeft} + l.nCmdHold - 1, INT32_MAX));
         }
-        l.nCmdLeft = static_cast<int32_t>(std::clamp<int64_t>(length, 1, INT32_MAX));
+        // A lead-in that had less time than its length starts part-way.
+        l.cmdAnim.Advance(l.nCmdSkip);
+        if (l.nCmdLeft <= 0 || l.cmdAnim.Pattern() == ANIME_END) {
+            l.ClearCmdAnime();
+            return;
+        }
+        l.nPattern = l.cmdAnim.Pattern();
+        return;
+    }
+    if (l.bCmdPaused) {
         l.nPattern = l.cmdAnim.Pattern();
         return;
     }
     if (--l.nCmdLeft <= 0) {
-        l.nCmdAnime = l.nCmdBound = -1;
+        l.ClearCmdAnime();
         return;
     }
     const int32_t p = l.cmdAnim.Step();
-    if (p == ANIME_END) l.nCmdAnime = l.nCmdBound = -1;
+    if (p == ANIME_END) l.ClearCmdAnime();
     else l.nPattern = p;
 }
 

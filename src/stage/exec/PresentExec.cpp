@@ -154,11 +154,7 @@ int ExecAnim(cBehaviour& b, cFlowChara& fc, cCmdState& cs)
     // the flow that started it ends; the logic pass starts it.
     const cFlowState* flow = b.Context().pFlow;
     const int32_t anime = std::max(cs.pCmd->Param(0), 0);
-    c->look.nCmdAnimeKey = flow ? flow->nFlowKey : -1;
-    // The animation already playing goes on.
-    if (c->look.nCmdAnime == anime) return 0;
-    c->look.nCmdAnime = anime;
-    c->look.nCmdBound = -1;
+    c->look.StartCmdAnime(anime, flow ? flow->nFlowKey : -1);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "stage/world/AnimPlayer.h"
 
+#include <algorithm>
+
 namespace ulv {
 
 namespace {
@@ -78,14 +80,52 @@ int32_t cAnimPlayer::Step()
     if (!f) return 0;
     if (f->nPattern == ANIME_END) return ANIME_END;
     ++m_counter;
-    if (m_counter >= f->nTime) {
-        m_counter = 0;
-        ++m_frame;
-        // An animation without a code at its end starts over.
-        if (static_cast<size_t>(m_frame) >= m_list[static_cast<size_t>(m_anime)].vFrame.size()) m_frame = 0;
-        Resolve();
-    }
+    if (m_counter >= f->nTime) NextFrame();
     return Pattern();
+}
+
+void cAnimPlayer::NextFrame()
+{
+    m_counter = 0;
+    ++m_frame;
+    // An animation without a code at its end starts over.
+    if (static_cast<size_t>(m_frame) >= m_list[static_cast<size_t>(m_anime)].vFrame.size()) m_frame = 0;
+    Resolve();
+}
+
+void cAnimPlayer::Advance(int64_t frames)
+{
+    while (frames > 0) {
+        const cDbAnimeFrame* f = Current();
+        if (!f || f->nPattern == ANIME_END) return;
+        // Step moves on once the counter reaches the frame's time, after one
+        // call at least.
+        const int64_t rest = std::max<int64_t>(int64_t{f->nTime} - m_counter, 1);
+        if (frames < rest) {
+            m_counter += static_cast<int32_t>(frames);
+            return;
+        }
+        frames -= rest;
+        const int32_t anime = m_anime, frame = m_frame;
+        NextFrame();
+        // Back on the same frame (a hold, a loop of one frame): it shows for good.
+        if (m_anime == anime && m_frame == frame) return;
+    }
+}
+
+int64_t AnimeLength(const cDbAnime& a)
+{
+    int64_t length = 0;
+    for (const cDbAnimeFrame& f : a.vFrame) {
+        if (f.nPattern < 0) break;
+        length += std::max(f.nTime, 1);
+    }
+    return length;
+}
+
+bool HasHoldFrame(const cDbAnime& a)
+{
+    return std::any_of(a.vFrame.begin(), a.vFrame.end(), [](const cDbAnimeFrame& f) { return f.nPattern == ANIME_HOLD; });
 }
 
 int32_t cAnimPlayer::Pattern() const

@@ -37,6 +37,8 @@ public:
     int32_t Step();
     // The pattern of the current frame without stepping.
     int32_t Pattern() const;
+    // As many Steps as `frames`, without walking a held frame over and over.
+    void Advance(int64_t frames);
 
     int32_t Anime() const { return m_anime; }
     int32_t Frame() const { return m_frame; }
@@ -48,11 +50,19 @@ private:
     void Start(int32_t n);
     // Follows the control codes of the frame just reached.
     void Resolve();
+    // On to the next frame, following its control codes.
+    void NextFrame();
 
     std::span<const cDbAnime> m_list;
     int32_t m_anime = 0;
     int32_t m_frame = 0;
     int32_t m_counter = 0;
 };
+
+// Frames an animation shows before its first control frame (a frame of
+// time 0 or less shows for one).
+int64_t AnimeLength(const cDbAnime& a);
+// The animation has a hold code: the picture before it stays.
+bool HasHoldFrame(const cDbAnime& a);
 
 }  // namespace ulv

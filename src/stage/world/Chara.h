@@ -285,11 +285,15 @@ public:
     bool OnScreen() const override { return bOnScreen != 0; }
     cBox Box() const override;
     void PrepareMove(cCmdState& cs) override;
-    // The animation a flow started ends with the flow.
-    void RemoveAnimations(int32_t flowKey) override
+    // Animations a flow started: a command's lead-in starts here; they
+    // pause, go on and end with the flow.
+    void StartAnimation(const cAnimEntry& e, int32_t flowKey) override
     {
-        if (look.nCmdAnime >= 0 && look.nCmdAnimeKey == flowKey) look.nCmdAnime = look.nCmdBound = -1;
+        look.StartLeadIn(e.nAnim, flowKey, e.nSkip, e.nRemain, e.nHold);
     }
+    void PauseAnimations(int32_t flowKey) override { look.PauseCmdAnime(flowKey); }
+    void ResumeAnimations(int32_t flowKey) override { look.ResumeCmdAnime(flowKey); }
+    void RemoveAnimations(int32_t flowKey) override { look.RemoveCmdAnime(flowKey); }
     void BeginFlowFrame() override
     {
         ResetBaseSpeeds();

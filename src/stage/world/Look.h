@@ -56,14 +56,30 @@ struct cLook {
     int32_t nPattern = 0;        // the pattern of this frame
     int32_t nAction = ACT_STAND;
     int32_t nRequestAnime = -1;  // an animation a command asked for, -1 none
-    // An animation of the database's list that アニメの実行 plays over the
-    // action's animation for its length (its frames up to the first control
-    // frame), or until the flow that started it is restarted or removed.
+    // An animation of the database's list played over the action's: one
+    // that アニメの実行 starts, for its own length (its frames up to the
+    // first control frame), or a command's lead-in, for the time its flow
+    // gives it. It carries the key of the flow that started it: ending,
+    // restarting or removing that flow removes it, pausing the flow holds it
+    // where it stands until the flow goes on.
     int32_t nCmdAnime = -1;     // -1 none
     int32_t nCmdAnimeKey = -1;  // the starting flow's key (-1 outside a flow)
     int32_t nCmdBound = -1;     // the animation cmdAnim was started on
-    int32_t nCmdLeft = 0;       // frames it still shows
+    int32_t nCmdLeft = 0;       // frames it still shows; -1 until bound: its own length
+    int32_t nCmdSkip = 0;       // frames it starts into
+    int32_t nCmdHold = 0;       // a lead-in's hold: its command's time in frames
+    uint8_t bCmdPaused = 0;
     cAnimPlayer cmdAnim;
+
+    // アニメの実行: the animation already playing goes on.
+    void StartCmdAnime(int32_t anime, int32_t key);
+    // A command's lead-in: started afresh, `skip` frames in, for `frames`
+    // frames (and the hold of a held picture).
+    void StartLeadIn(int32_t anime, int32_t key, int32_t skip, int32_t frames, int32_t hold);
+    void PauseCmdAnime(int32_t key);
+    void ResumeCmdAnime(int32_t key);
+    void RemoveCmdAnime(int32_t key);
+    void ClearCmdAnime();
 
     // Presentation.
     int32_t bHidden = 0;      // hidden by a command: only its effects draw

@@ -107,5 +107,30 @@ TEST(AnimPlayer, SetAnimeRestartsButChangeAnimeKeepsTheRunningAnimation)
     EXPECT_EQ(p.Anime(), 0);
 }
 
+TEST(AnimPlayer, AdvanceLandsWhereAsManyStepsLand)
+{
+    const std::vector<cDbAnime> lists[] = {
+        {Anime({{1, 2, 0}, {2, 1, 0}, {3, 3, 0}})},                       // runs on to frame 0
+        {Anime({{1, 1, 0}, {2, 2, 0}, {-1, 1, 0}})},                      // holds
+        {Anime({{5, 1, 0}, {6, 2, 0}, {-2, 1, 0}})},                      // loops
+        {Anime({{1, 1, 0}, {-3, 1, 0}}), Anime({{7, 2, 0}, {8, 1, 0}})},  // switches
+        {Anime({{1, 2, 0}, {-4, 1, 0}})},                                 // ends
+    };
+    for (size_t i = 0; i < std::size(lists); ++i) {
+        for (int n = 0; n <= 12; ++n) {
+            cAnimPlayer stepped, advanced;
+            stepped.SetList(lists[i]);
+            advanced.SetList(lists[i]);
+            for (int k = 0; k < n; ++k) stepped.Step();
+            advanced.Advance(n);
+            EXPECT_EQ(advanced.Pattern(), stepped.Pattern()) << i << " after " << n;
+        }
+    }
+    cAnimPlayer held;
+    held.SetList(lists[1]);
+    held.Advance(1'000'000'000);
+    EXPECT_EQ(held.Pattern(), 2) << "a held picture is reached without walking the rest";
+}
+
 }  // namespace
 }  // namespace ulv
