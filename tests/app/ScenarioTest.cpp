@@ -124,6 +124,40 @@ const std::vector<Scenario>& AllScenarios()
         rows[12] = "#.1................#";
         return rows;
     }();
+    // Entry 1, the hero, grows to twice its size under a ceiling.
+    static const std::string grows =
+        R"([{"nOperator": 0, "nGroup": 0, "nImageNo": 1, "nMaxHP": 3, "vFlow": [)" +
+        Once(R"({"nKind": 23, "nTime": 0, "vParam": [0, 5, 2]})") + "]}]";
+    static const std::vector<const char*> lowCeiling = [] {
+        std::vector<const char*> rows = ownHero;
+        rows[11] = "####################";
+        return rows;
+    }();
+    // Entry 1 fights on the hero's side, operated by the player: it sets its
+    // own HP to 0.
+    static const std::string buddy =
+        R"([{"nOperator": 0, "nGroup": 0, "nImageNo": 1, "nMaxHP": 3, "nActRange": 3, "vFlow": [)" +
+        Once(R"({"nKind": 22, "nTime": 0, "vParam": [0,0,0,0,1,0,0,0]})") + "]}]";
+    // Entries 1 and 3 throw one shot of no power at entries 2 and 4: of
+    // impact 25 against a resistance of 3 (22 half blocks, capped at 20),
+    // and of impact 20 against none.
+    auto thrower = [](int impact) {
+        return Entry(R"("nGroup": 0, "nDir": 1, "vFlow": [)" +
+                     Once(R"({"nKind": 11, "nTime": 1, "cEdShot": {"nCount": 1, "nGraphic": 1, "nGroup": 0,)"
+                          R"( "nSpeed": 60, "bUseLife": 1, "nLife": 30, "nVanish": 1, "nPower": 0, "nImpact": )" +
+                          std::to_string(impact) + "}}") +
+                     "]");
+    };
+    static const std::string impacts = "[" + thrower(25) + ", " + Entry(R"("nGroup": 1, "nImpactResist": 3, "nFlying": 0)") +
+                                       ", " + thrower(20) + ", " + Entry(R"("nGroup": 1, "nFlying": 0)") + "]";
+    static const std::vector<const char*> twoRows = [] {
+        std::vector<const char*> rows = open;
+        rows[4] = rows[3];
+        rows[8] = "#....1..2..........#";
+        rows[9] = "####################";
+        rows[12] = "#.@..3..4..........#";
+        return rows;
+    }();
     static const std::vector<Scenario> scenarios = {
         // Members of a placed group take their member index as clone value.
         {"GroupMembersSpeedUpByTheirIndex", groupSpeed.c_str(), open, 120,
@@ -163,6 +197,13 @@ const std::vector<Scenario>& AllScenarios()
          R"([{"nOperator": 0, "nGroup": 0, "nImageNo": 1, "nMaxHP": 3, "nFlying": 1,)"
          R"( "nMemberCount": 3, "nMemberOffsetX": 8, "nMemberOffsetY": -4, "nMemberStepX": 32}])",
          ownHero, 2, {{"/hero/x", 384 + 8}, {"/hero/y", 704 - 4}, {"/charas", json::array()}}},
+        // Within the crush grace a size that does not fit is taken back.
+        {"AHeroThatGrowsUnderACeilingTakesItsFormerSizeBack", grows.c_str(), lowCeiling, 30,
+         {{"/hero/alive", true}, {"/hero/scale", 1}, {"/hero/x", 384}, {"/hero/y", 704}}},
+        // A player-operated character's death is the hero's.
+        {"APlayerOperatedCharactersDeathIsTheHeros", buddy.c_str(), open, 30, {{"/hero/alive", false}}},
+        // Both targets are knocked back 20 half blocks.
+        {"AnImpactLosesTheResistanceBeforeItsCap", impacts.c_str(), twoRows, 150, {{"/charas/1/x", 0, "/charas/3/x"}}},
         {"TheRisingBottomEdgeKillsTheHeroAtOnce", "[]", tall, 40, {{"/hero/alive", false}},
          "", R"({"dGravity": 0.0, "nScrollKindY": 1, "nScrollSpeedY": -40})", "Dead 3"},
     };
