@@ -19,6 +19,7 @@
 #include "gfx/Surfaces.h"
 #include "gfx/SystemSurfaces.h"
 #include "input/InputSystem.h"
+#include "input/Replay.h"
 #include "input/ScriptedInput.h"
 #include "modes/FreePlay.h"
 #include "modes/OptionScene.h"
@@ -420,11 +421,13 @@ bool cApp::CloseSequence(bool confirm)
     if (!m_opts.screenshot.empty()) {
         const std::vector<uint32_t>& frame = m_presented ? Display().frame : DDComposeFrame();
         if (!SaveScreenshot(m_opts.screenshot, frame.data(), kScreenWidth, kScreenHeight)) {
-            Report("screenshot %s could not be written", m_opts.screenshot.c_str());
+            Report("screenshot %s could not be written: %s", m_opts.screenshot.c_str(),
+                   WriteErrorText(LastWriteError()).c_str());
             m_exitStatus = kExitStartupFailed;
         }
     }
     if (!m_opts.stateFile.empty()) WriteState();
+    if (Replays().bRecordFailed) m_exitStatus = kExitStartupFailed;
     Trace("WM_DESTROY");
     if (ps.bStartedByEditor) NotifyEditor(0, 1);
     return true;
@@ -479,7 +482,7 @@ void cApp::WriteState()
     const cPlayScene* scene = ActivePlayScene();
     const std::string text = scene ? scene->StateJson() : std::string("{\"stage\": null}\n");
     if (!WriteFileAtomic(m_opts.stateFile, text)) {
-        Report("state %s could not be written", m_opts.stateFile.c_str());
+        Report("state %s could not be written: %s", m_opts.stateFile.c_str(), WriteErrorText(LastWriteError()).c_str());
         m_exitStatus = kExitStartupFailed;
     }
 }
@@ -622,9 +625,9 @@ void cApp::StartSound()
     });
 }
 
-void cApp::PlayBgm(int slot, int musicId)
+void cApp::PlayBgm(int slot, int musicId, bool loop)
 {
-    if (m_music) m_music->PlayBgm(slot, musicId);
+    if (m_music) m_music->PlayBgm(slot, musicId, loop);
 }
 
 void cApp::NotifyEditor(int dwData, int value)

@@ -50,7 +50,7 @@ public:
     bool RestoreSurfaces() override;
     void DrawFpsText(const std::string& text, int showFps) override;
     void Present() override;
-    void PlayBgm(int slot, int musicId) override;
+    void PlayBgm(int slot, int musicId, bool loop) override;
     void PollInput() override;
     bool BeginNestedFrame() override;
     void EndNestedLoop() override;

@@ -321,4 +321,10 @@ int cMidiStreamPlayer::EndCount() const
     return m_endCount;
 }
 
+bool cMidiStreamPlayer::Looping() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loop;
+}
+
 }  // namespace ulv

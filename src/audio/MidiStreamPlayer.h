@@ -55,6 +55,8 @@ public:
     std::optional<uint64_t> EndFrame() const;
     // How often the end of the track has played.
     int EndCount() const;
+    // The song starts over at its end.
+    bool Looping() const;
 
 private:
     void StartLocked(bool loop);

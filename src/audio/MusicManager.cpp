@@ -243,7 +243,7 @@ const MusicEntry& cMusicManager::Entry(int musicId)
     return m_setup.entries.empty() ? none : m_setup.entries.front();
 }
 
-void cMusicManager::PlayBgm(int slot, int musicId)
+void cMusicManager::PlayBgm(int slot, int musicId, bool stageLoop)
 {
     if (slot >= 0 && slot < 4) {
         int id = m_setup.slotMusicId[static_cast<size_t>(slot)];
@@ -256,6 +256,7 @@ void cMusicManager::PlayBgm(int slot, int musicId)
         SetSlotFile(slot, e.fileName, e.volume);
         PlaySlot(0, slot, loop, 0, true);
     } else if (slot == BGM_STAGE) {
+        bStageLoop = stageLoop;
         nStageMusicId = musicId;
         if (musicId == 0) {
             Stop();

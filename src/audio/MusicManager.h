@@ -65,8 +65,9 @@ public:
     void Release();
 
     // The game's music request: slot 0..4; slot 4 carries the music id of
-    // the stage music and plays with bStageLoop.
-    void PlayBgm(int slot, int musicId);
+    // the stage music and its loop flag, kept in bStageLoop before it plays.
+    // The other slots loop as the project sets them.
+    void PlayBgm(int slot, int musicId, bool stageLoop = true);
     // The options closed with music switched `musicOn`: initialise or
     // release to match. True when the manager changed, so that the scene
     // manager forgets its last request.

@@ -77,7 +77,7 @@ void cSceneManager::RequestBgm(int musicId, bool loop, int slot)
     if (musicId != 0 && loop && musicId == nBgmId && loop == bBgmLoop) return;
     nBgmId = musicId;
     bBgmLoop = loop;
-    m_host.PlayBgm(slot, musicId);
+    m_host.PlayBgm(slot, musicId, loop);
 }
 
 void cSceneManager::DestroyAllScenes()

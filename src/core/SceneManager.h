@@ -26,8 +26,9 @@ public:
     // any other non-zero value as a text box with the second.
     virtual void DrawFpsText(const std::string&, int /*showFps*/) {}
     virtual void Present() {}
-    // Music request for slot 0..4 (slot 4 carries the music id).
-    virtual void PlayBgm(int /*slot*/, int /*musicId*/) {}
+    // Music request for slot 0..4 (slot 4 carries the music id and whether
+    // it loops).
+    virtual void PlayBgm(int /*slot*/, int /*musicId*/, bool /*loop*/) {}
     // A frame of a loop nested in a frame (a wait of the play scene) is
     // about to run: window events are handled and the frame counted. False
     // when the loop must end (quit, close, the run's last frame).

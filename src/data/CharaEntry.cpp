@@ -97,7 +97,7 @@ bool cEdChara::ReadExtra(ByteReader& r, const cReadContext& ctx)
     for (cFlow& f : vFlow) f.strMemo.clear();
     ApplyCorrections(ctx.fileVersion);
     ApplyInheritance(ctx);
-    Validate(ctx);
+    if (!ctx.validateLater) Validate(ctx);
     return true;
 }
 

@@ -58,6 +58,7 @@ bool cPaletteFile::ReadExtra(ByteReader& r, const cReadContext& ctx)
     cPaletteView self = View();
     cReadContext inner = ctx;
     inner.commonPalette = &self;
+    inner.validateLater = true;
     if (!ReadPaletteList(r, inner, vBlock, "vBlock") || !ReadPaletteList(r, inner, vChara, "vChara") ||
         !ReadPaletteList(r, inner, vItem, "vItem"))
         return false;

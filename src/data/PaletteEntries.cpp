@@ -79,7 +79,7 @@ bool cEdBlock::ReadExtra(ByteReader& r, const cReadContext& ctx)
     if (!ReadByteVector(r, vInherit) || !ReadRecordList(r, ctx, vAppearCond)) return false;
     ShiftShotImage(ctx.fileVersion, nImageKind, nImageNo);
     ApplyInheritance(ctx);
-    Validate(ctx);
+    if (!ctx.validateLater) Validate(ctx);
     return true;
 }
 
@@ -195,7 +195,7 @@ bool cEdItem::ReadExtra(ByteReader& r, const cReadContext& ctx)
         return false;
     ShiftShotImage(ctx.fileVersion, nImageKind, nImageNo);
     ApplyInheritance(ctx);
-    Validate(ctx);
+    if (!ctx.validateLater) Validate(ctx);
     return true;
 }
 

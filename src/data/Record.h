@@ -136,6 +136,10 @@ struct cReadContext {
     // references into it are then neither followed nor corrected.
     const cPaletteView* commonPalette = nullptr;
     const cPaletteView* stagePalette = nullptr;
+    // The palette entries being read are checked by their container once
+    // all its lists are read (their references may point into a list that
+    // comes later), not one by one as they are read.
+    bool validateLater = false;
 
     // The context for a record nested one level deeper; false (with a report
     // line) when that would pass kMaxRecordDepth.

@@ -207,6 +207,7 @@ bool cEdStage::ReadExtra(ByteReader& r, const cReadContext& ctx)
     cPaletteView self = PaletteView();
     cReadContext inner = ctx;
     inner.stagePalette = &self;
+    inner.validateLater = true;
     if (!ReadList(r, inner, vPalBlock, "vPalBlock", false) || !ReadList(r, inner, vPalChara, "vPalChara", false) ||
         !ReadList(r, inner, vPalItem, "vPalItem", false))
         return false;

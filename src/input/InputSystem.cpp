@@ -32,6 +32,14 @@ cInputDevice& cInputSystem::Device(int n)
     return m_devices[static_cast<size_t>(n)];
 }
 
+void cInputSystem::ClearHistories()
+{
+    for (cInputDevice& d : m_devices) {
+        d.ClearHistory();
+        d.ClearStateLists();
+    }
+}
+
 void cInputSystem::SetRepeat(int delay, int interval)
 {
     m_repeatDelay = delay;

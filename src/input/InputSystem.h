@@ -30,6 +30,9 @@ public:
     cInputDevice& Device(int n = 0);
     // Key repeat of every device, present and future.
     void SetRepeat(int delay, int interval);
+    // A stage starts: every device forgets its key history and state lists,
+    // so that no key condition matches the input of an earlier attempt.
+    void ClearHistories();
 
     // The input point of a frame: device 0 from the configuration when it is
     // in use, else from joystick 0 and the fixed keys.

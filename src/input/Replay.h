@@ -136,6 +136,8 @@ public:
     // (--record): the local path, empty when not asked for.
     std::string strRecordTo;
     bool bRecordWritten = false;
+    // Writing it failed: the run ends with a failure status.
+    bool bRecordFailed = false;
 
 private:
     std::unique_ptr<cReplayFile> m_playback;

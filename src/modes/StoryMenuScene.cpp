@@ -4,6 +4,7 @@
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/PlayRecord.h"
+#include "data/Record.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
 #include "gfx/Font.h"
@@ -107,7 +108,7 @@ void cStoryMenuScene::SaveInto(int slot)
     } else {
         // The slot keeps what it held; the player hears and reads it.
         Sounds().PlaySe(SE_REFUSED);
-        ReportError("セーブに失敗しました！");
+        ReportError("セーブに失敗しました！%s", DiskFullNote().c_str());
     }
     TitleSlots().Refresh();
 }
@@ -169,8 +170,9 @@ void cStoryMenuScene::AutoSave()
     }
     const int answer = Question();
     if (answer == 0) {
-        SaveInto(rec.nSaveSlot);
+        // Switched on first, so that the slot keeps the choice.
         rec.bAutoSave = 1;
+        SaveInto(rec.nSaveSlot);
     } else if (answer == 1) {
         Sounds().PlaySe(SE_CONFIRM);
         rec.bAutoSave = 0;

@@ -6,6 +6,7 @@
 #include "audio/SoundTable.h"
 #include "data/GameText.h"
 #include "data/PlayRecord.h"
+#include "data/Record.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "gfx/Blit.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr uint16_t kConfirm = 1, kCancel = 2;
 constexpr int kChipPicture = 52;   // bmp\WorldMapChip.bmp: chip n at cell (n mod 5, n div 5)
 constexpr int kIconPicture = 53;   // bmp\WorldEvent.bmp: a spot's icon row, cleared at x = 32
+// The lives icon: the status window's, in the system icon picture.
+constexpr int kStatusIconPicture = 49, kLivesIconX = 64, kLivesIconY = 32, kSmallIcon = 16;
 constexpr int kWalkerPicture = 49; // bmp\Accessory.bmp: the walker at cells 2 (left) and 3 (right)
 constexpr int kCell = 32;
 // The icon is always drawn at (288, 224): the view starts 9 cells left of
@@ -99,7 +102,7 @@ void cWorldMapScene::Init()
         if (!SaveStory(rec.nSaveSlot)) {
             m_saveFailed = true;
             Sounds().PlaySe(SE_REFUSED);
-            ReportError("セーブに失敗しました！");
+            ReportError("セーブに失敗しました！%s", DiskFullNote().c_str());
         }
     }
 }
@@ -295,7 +298,12 @@ void cWorldMapScene::DrawEntryInfo(DDSURFACEDATA* back)
         const bool unlimited = rec.nLives == kUnlimitedLives;
         const std::string lives = unlimited ? GameText("∞") : std::to_string(std::max(rec.nLives, 0));
         const int digits = TextChars(lives);
-        FontBox(font, back, 605 - digits * 16, 17, digits * 16 + 24, 22, GameText("×") + lives, 4);
+        const int x = 605 - digits * 16;
+        // The icon stands where a full-width space keeps its place.
+        FontBox(font, back, x, 17, digits * 16 + 24, 22, GameText("　") + lives, 4);
+        DDSURFACEDATA* icons = SystemSurface(kStatusIconPicture);
+        if (icons && icons->HasPixels())
+            DDBlt(back, x + 4, 20, kSmallIcon, kSmallIcon, icons, kLivesIconX, kLivesIconY, 1);
     }
     if (!IsStage(m_entry)) return;
     if (m_rankView.shown) {

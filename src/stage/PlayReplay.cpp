@@ -14,6 +14,7 @@
 #include "core/SceneManager.h"
 #include "audio/SoundTable.h"
 #include "data/PlayRecord.h"
+#include "data/Record.h"
 #include "data/Stage.h"
 #include "data/SystemData.h"
 #include "data/SystemIni.h"
@@ -133,8 +134,13 @@ void cPlayScene::StageClearedForReplays()
     cReplayStore& store = Replays();
     if (store.strRecordTo.empty() || store.bRecordWritten || !RecordingOn()) return;
     store.bRecordWritten = true;
-    if (store.Save(0, store.strRecordTo)) Report("replay %s written", store.strRecordTo.c_str());
-    else ReportError("%s を書き込めません！", store.strRecordTo.c_str());
+    if (store.Save(0, store.strRecordTo)) {
+        Report("replay %s written", store.strRecordTo.c_str());
+        return;
+    }
+    store.bRecordFailed = true;
+    Report("replay %s could not be written: %s", store.strRecordTo.c_str(), WriteErrorText(LastWriteError()).c_str());
+    ReportError("%s を書き込めません！%s", store.strRecordTo.c_str(), DiskFullNote().c_str());
 }
 
 bool cPlayScene::ReplaySaveKeys()
@@ -193,8 +199,11 @@ void cPlayScene::ReplayChooserFrame()
         } else {
             // The player stays in the chooser: another name or folder may do.
             const std::string file = path.filename().string();
-            ReportError(EnglishTexts() ? "The replay file %s could not be written." : "リプレイファイル %s を保存できません！",
-                        path.string().c_str());
+            Report("replay %s could not be written: %s", path.string().c_str(),
+                   WriteErrorText(LastWriteError()).c_str());
+            ReportError(EnglishTexts() ? "The replay file %s could not be written (%s)." : "リプレイファイル %s を保存できません！%s",
+                        path.string().c_str(),
+                        EnglishTexts() ? WriteErrorText(LastWriteError()).c_str() : DiskFullNote().c_str());
             PlaySound(SE_REFUSED);
             m_replayChooser->SetMessage(Utf8ToCp932(Format(EnglishTexts() ? "%s could not be written" : "%s を保存できません！",
                                                            file.c_str())));

@@ -191,8 +191,10 @@ bool cPlayScene::SetStage(bool bLoadStage, bool bRestart)
     const cSystemData& sys = SystemData();
     cPlayRecord& rec = PlayRecord();
 
-    // 1-3: a clean world and the stage's random generator.
+    // 1-3: a clean world and the stage's random generator; the key history
+    // starts afresh with the attempt.
     m_behaviour->Context() = {};
+    Input().ClearHistories();
     // The attempt's seed; a replay brings its own with its stage and start state.
     if (!BeginAttempt(StageSeed())) return false;
     world.set = cPhysicsSettings::FromSystem();

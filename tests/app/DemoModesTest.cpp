@@ -9,6 +9,7 @@
 #include "data/FileBytes.h"
 #include "data/PlayRecord.h"
 #include "data/Ranking.h"
+#include "gfx/Bitmap.h"
 #include "screens/ModeRecords.h"
 #include "DemoStages.h"
 #include "TestGameData.h"
@@ -132,6 +133,32 @@ TEST_F(DemoModes, FromTheTitleThroughTheMeadowToASavedStoryThatContinues)
     const nlohmann::json state = nlohmann::json::parse(test::ReadText(runtime.Path() / "state.json"));
     ASSERT_TRUE(state["stage"].is_string()) << state.dump();
     EXPECT_NE(state["stage"].get<std::string>().find("c02-1"), std::string::npos);
+}
+
+TEST_F(DemoModes, TheWorldMapShowsTheLivesIconBesideTheNumber)
+{
+    // On the map after "はじめから", slot 1: three lives, one digit, so the
+    // frame stands at x 589 with the icon inside it.
+    const std::string shot = runtime / "map.bmp";
+    ASSERT_EQ(Run(Presses({{30, 0, 1}, {40, 0, 1}}), 75, "--draw d3d32 --screenshot '" + shot + "'"), 0);
+    cBitmap screen, icons;
+    std::string error;
+    ASSERT_TRUE(LoadBmpFile(shot, screen, error)) << error;
+    ASSERT_TRUE(LoadBmpFile((game.Path() / "bmp" / "Accessory.bmp").string(), icons, error)) << error;
+    // The lives icon of the status window: the cell at (64, 32); its corner
+    // is the transparent colour.
+    const uint32_t clear = icons.rgb[static_cast<size_t>(32) * icons.width + 64];
+    int inked = 0, shown = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t want = icons.rgb[static_cast<size_t>(32 + y) * icons.width + 64 + x];
+            if (want == clear) continue;
+            ++inked;
+            if ((screen.rgb[static_cast<size_t>(20 + y) * screen.width + 593 + x] & 0xFFFFFF) == want) ++shown;
+        }
+    }
+    ASSERT_GT(inked, 20);
+    EXPECT_EQ(shown, inked);
 }
 
 TEST_F(DemoModes, ADamagedOptionsFileGivesTheDefaultsWithOneReportLine)

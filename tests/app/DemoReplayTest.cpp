@@ -69,6 +69,17 @@ TEST_F(DemoReplay, ARecordedAttemptPlaysBackToTheHashesItWasRecordedWith)
         << "the line ends with the last frame's hash";
 }
 
+TEST_F(DemoReplay, ARecordingThatCannotBeWrittenFailsTheRun)
+{
+    // The attempt clears the stage, but the folder it is to go to is missing.
+    const std::string input = std::string(ULVORAN_GAME_SOURCE) + "/input/c04-1.input";
+    const std::string replay = game / "missing/cave.rpl4_840";
+    EXPECT_EQ(Run("--frames 1200 --seed 1 --input '" + input + "' --record '" + replay + "' '" +
+                  (game / "data/stg4/c04-1.stg4_840") + "'"),
+              1);
+    EXPECT_NE(ReportText().find("replay " + replay + " could not be written: "), std::string::npos) << ReportText();
+}
+
 TEST_F(DemoReplay, AReplayThatCannotBeReadIsRefusedWithItsName)
 {
     const std::string shipped = (fs::path(ULVORAN_DEMO_GAME) / "user_data" / "rpl4" / "c03-1.rpl4_840").string();

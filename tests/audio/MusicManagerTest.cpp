@@ -122,10 +122,14 @@ TEST_F(MusicManagerTest, StageMusicIdZeroStopsAndUnknownIdsAreIndexErrors)
 {
     music->Initialise();
     music->SetSetup({{}, {}, {{"", 100}, {"bgm\\song.mid", 100}}});
-    music->bStageLoop = false;
-    music->PlayBgm(BGM_STAGE, 1);
+    // The request's loop flag is kept for the stage music and played with.
+    music->PlayBgm(BGM_STAGE, 1, false);
     ASSERT_NE(music->MidiPlayer(0), nullptr);
     EXPECT_EQ(music->MidiPlayer(0)->State(), cMidiStreamPlayer::kPlaying);
+    EXPECT_FALSE(music->bStageLoop);
+    EXPECT_FALSE(music->MidiPlayer(0)->Looping()) << "a jingle stops at its end";
+    music->PlayBgm(BGM_STAGE, 1, true);
+    EXPECT_TRUE(music->MidiPlayer(0)->Looping());
     music->PlayBgm(BGM_STAGE, 0);
     EXPECT_EQ(music->nStageMusicId, 0);
     EXPECT_EQ(music->MidiPlayer(0)->State(), cMidiStreamPlayer::kStopped);

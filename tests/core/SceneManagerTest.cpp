@@ -20,7 +20,7 @@ struct Probe : FrameHost {
         if (clock) presents.push_back(clock->NowMs());
     }
     void PollInput() override { log.push_back("input"); }
-    void PlayBgm(int slot, int id) override { log.push_back("bgm " + std::to_string(slot) + " " + std::to_string(id)); }
+    void PlayBgm(int slot, int id, bool) override { log.push_back("bgm " + std::to_string(slot) + " " + std::to_string(id)); }
     void DrawFpsText(const std::string& text, int) override { log.push_back(text); }
 };
 

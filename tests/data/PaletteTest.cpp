@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Palette.h"
 #include "data/RecordJson.h"
+#include "data/Stage.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,34 @@ TEST(CommonPalette, ValidateCorrectsReferencesAndEmptyBlocks)
     EXPECT_EQ(FindItemEntry(&view, nullptr, PAL_COMMON, 2), nullptr);
     EXPECT_EQ(FindItemEntry(&view, nullptr, PAL_STAGE, 1), nullptr);
     EXPECT_EQ(FindItemEntry(&view, nullptr, 3, 1), nullptr);
+}
+
+TEST(CommonPalette, ABlockKeepsItsItemOfTheSameFileReadAfterIt)
+{
+    // The items are read after the blocks: the reference is checked once
+    // the whole file is read.
+    WithDatabase db(0, 3, 0);
+    cPaletteFile p;
+    p.vBlock.resize(2);
+    p.vBlock[1].nImageNo = 1;
+    p.vBlock[1].nItemSrc = PAL_COMMON;
+    p.vBlock[1].nItemNo = 1;
+    p.vItem.resize(2);
+    cPaletteFile q;
+    ASSERT_TRUE(ReadRecordBytes(q, WriteRecordBytes(p)));
+    EXPECT_EQ(q.vBlock[1].nItemSrc, PAL_COMMON);
+    EXPECT_EQ(q.vBlock[1].nItemNo, 1);
+
+    cEdStage s;
+    s.vPalBlock.resize(2);
+    s.vPalBlock[1].nImageNo = 1;
+    s.vPalBlock[1].nItemSrc = PAL_STAGE;
+    s.vPalBlock[1].nItemNo = 1;
+    s.vPalItem.resize(2);
+    cEdStage t;
+    ASSERT_TRUE(ReadRecordBytes(t, WriteRecordBytes(s)));
+    EXPECT_EQ(t.vPalBlock[1].nItemSrc, PAL_STAGE) << "the same within a stage's palette";
+    EXPECT_EQ(t.vPalBlock[1].nItemNo, 1);
 }
 
 TEST(CommonPalette, CorruptCountsFailCleanly)

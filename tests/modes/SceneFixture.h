@@ -33,7 +33,7 @@ namespace ulv::test {
 
 struct MusicProbe : FrameHost {
     std::vector<std::pair<int, int>> requests;
-    void PlayBgm(int slot, int id) override { requests.emplace_back(slot, id); }
+    void PlayBgm(int slot, int id, bool) override { requests.emplace_back(slot, id); }
 };
 
 struct SceneFixture : ::testing::Test {

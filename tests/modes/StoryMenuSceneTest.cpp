@@ -68,6 +68,9 @@ TEST_F(StoryMenu, AutoSaveOnSavesAtOnceAndOffOnlySwitches)
     Press(0, 1);
     EXPECT_EQ(PlayRecord().bAutoSave, 1);
     EXPECT_TRUE(fs::exists(game.Path() / "user_data/story/Story01.dat"));
+    PlayRecord().bAutoSave = 0;
+    ASSERT_TRUE(LoadStory(0));
+    EXPECT_EQ(PlayRecord().bAutoSave, 1) << "the saved slot keeps the choice";
     fs::remove(game.Path() / "user_data/story/Story01.dat");
     Press(0, 1);
     Press(kDirDown, 0);

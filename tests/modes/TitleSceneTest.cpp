@@ -22,7 +22,7 @@ namespace {
 
 struct MusicProbe : FrameHost {
     std::vector<std::pair<int, int>> requests;
-    void PlayBgm(int slot, int id) override { requests.emplace_back(slot, id); }
+    void PlayBgm(int slot, int id, bool) override { requests.emplace_back(slot, id); }
 };
 
 // Two slots: slot 0 holds a saved story, slot 1 is free.

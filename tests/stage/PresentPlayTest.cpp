@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 namespace ulv {
@@ -32,6 +33,8 @@ struct WaitHost : FrameHost {
     int polls = 0, presents = 0, nested = 0, limit = 1000;
     std::vector<int> pressOn;
     std::function<void(int)> onPoll;
+    std::vector<std::array<int, 3>> music;  // slot, music id, loop
+    void PlayBgm(int slot, int id, bool loop) override { music.push_back({slot, id, loop ? 1 : 0}); }
     void PollInput() override
     {
         ++polls;
@@ -232,6 +235,16 @@ TEST_F(PresentPlay, ScreenEffectsRunWithThePlayAndStandStillInThePause)
     scene->nState = PS_PLAY;
     for (int f = 0; f < 70; ++f) scene->Frame();
     EXPECT_FALSE(scene->present.screenEffect.Running());
+}
+
+TEST_F(PresentPlay, TheMusicCommandsLoopFlagGoesWithItsRequest)
+{
+    // BGMの再生: music 2 once, then music 3 looping.
+    auto scene = Start(Floor({Cmd(CmdKind::Bgm, {2, 0}), Cmd(CmdKind::Bgm, {3, 1})}));
+    Press(*scene);
+    for (int f = 0; f < 5; ++f) scene->Frame();
+    using Request = std::array<int, 3>;
+    EXPECT_EQ(host.music, (std::vector<Request>{{4, 2, 0}, {4, 3, 1}}));
 }
 
 TEST_F(PresentPlay, AWaitTheSceneIsAskedToQuitInEndsTwoSecondsLater)
