@@ -240,6 +240,24 @@ TEST_F(PlayFixture, TheRisingBottomEdgeKillsTheHeroInTheFrameItReachesItsFeet)
     EXPECT_EQ(h.nDeadReason, 3);
 }
 
+TEST_F(PlayFixture, EachAttemptStartsWithAnEmptyKeyHistory)
+{
+    // Button 2 held through the end of an earlier attempt: a key condition
+    // of the new one must not see it.
+    cInputDevice& dev = Input().Device(0);
+    dev.SetWords(0, 2);
+    for (int f = 0; f < 5; ++f) {
+        dev.RecordHistory();
+        dev.UpdateStateLists();
+    }
+    ASSERT_EQ(dev.HeldAgo(1, 1), 2);
+    dev.SetWords(0, 0);
+    auto scene = Start(FloorStage());
+    EXPECT_EQ(dev.HeldAgo(1, 1), 0);
+    EXPECT_EQ(dev.HeldAgo(1, 3), 0);
+    EXPECT_FALSE(dev.KeyAt(12, 1).pressed) << "button 2's state list starts afresh";
+}
+
 TEST_F(PlayFixture, TheHeroStandsAtItsFirstGroupMembersOffset)
 {
     struct Case {
