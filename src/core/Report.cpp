@@ -1,6 +1,7 @@
 #include "core/Report.h"
 
 #include "core/Process.h"
+#include "platform/FileSystem.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -40,7 +41,7 @@ std::string VFormat(const char* fmt, va_list ap)
 void AppendLine(const std::string& path, const std::string& text, const char* mode = "ab")
 {
     if (path.empty()) return;
-    FILE* f = std::fopen(path.c_str(), mode);
+    FILE* f = OpenRegularFile(path, mode);
     if (!f) return;  // a log that cannot be opened is skipped
     std::fwrite(text.data(), 1, text.size(), f);
     std::fputc('\n', f);
@@ -72,7 +73,7 @@ bool ReportOpen(const std::string& path)
         State().reportPath.clear();
         return true;
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = OpenRegularFile(path, "wb");
     if (!f) return false;
     std::fclose(f);
     LogState& s = State();

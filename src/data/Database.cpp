@@ -26,7 +26,7 @@ bool LoadDatabaseInto(cDatabase& db)
         std::vector<uint8_t> bytes;
         g_bNewerFile = 0;
         const bool read = ReadWholeFile(ResolvePath(path), bytes);
-        if (!read) SetReadProblem("missing or unreadable");
+        if (!read) SetReadProblem(ReadErrorText());
         if (!read || !ReadDatabaseFile(bytes, list)) {
             ReportLoadFailure(path);
             ok = false;

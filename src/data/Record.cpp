@@ -288,7 +288,7 @@ bool LoadRecordFile(cRecord& fresh, const std::string& cp932Path, uint32_t* vers
     std::vector<uint8_t> bytes;
     g_bNewerFile = 0;
     if (cp932Path.empty() || !ReadWholeFile(ResolvePath(cp932Path), bytes)) {
-        SetReadProblem("missing or unreadable");
+        SetReadProblem(cp932Path.empty() ? "missing or unreadable" : ReadErrorText());
         return false;
     }
     return ReadRecordBytes(fresh, bytes, version);

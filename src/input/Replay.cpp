@@ -226,7 +226,7 @@ bool cReplayStore::LoadForPlayback(const std::string& localPath)
     auto fresh = std::make_unique<cReplayFile>();
     bool ok = false;
     if (!ReadWholeFile(localPath, bytes)) {
-        SetReadProblem("missing or unreadable");
+        SetReadProblem(ReadErrorText());
     } else {
         const cPaletteView common = CommonPalette().View();
         ok = ReadReplayBytes(bytes, *fresh, &common);

@@ -106,10 +106,55 @@ std::optional<std::string> ResolveGamePath(std::string_view cp932)
     return ResolvePath(cp932);
 }
 
+namespace {
+
+thread_local std::string g_readError;
+
+}  // namespace
+
+const std::string& ReadErrorText()
+{
+    return g_readError;
+}
+
+FILE* OpenRegularFile(const std::string& path, const char* mode)
+{
+    const std::string_view m = mode ? mode : "rb";
+    int flags = O_RDONLY;
+    if (m.starts_with("w")) flags = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (m.starts_with("a")) flags = O_WRONLY | O_CREAT | O_APPEND;
+    // Not blocking: a pipe without a writer (or reader) must not hold the game.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        g_readError = errno == ENOENT ? "missing" : errno == ENXIO ? "not a regular file" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        g_readError = "not a regular file";
+        errno = EINVAL;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        g_readError = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenRegularFile(path, "rb");
     if (!f) return false;
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && static_cast<uint64_t>(st.st_size) > maxBytes) {
+        std::fclose(f);
+        g_readError = "larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
     std::vector<uint8_t> data;
     uint8_t buf[65536];
     bool ok = true;
@@ -117,13 +162,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
         size_t n = std::fread(buf, 1, sizeof buf, f);
         if (n > 0) {
             if (data.size() + n > maxBytes) {
+                g_readError = "larger than " + std::to_string(maxBytes) + " bytes";
                 ok = false;
                 break;
             }
             data.insert(data.end(), buf, buf + n);
         }
         if (n < sizeof buf) {
-            if (std::ferror(f)) ok = false;
+            if (std::ferror(f)) {
+                g_readError = std::strerror(errno);
+                ok = false;
+            }
             break;
         }
     }

@@ -27,10 +27,20 @@ std::string ResolvePath(std::string_view cp932);
 // refused (nullopt); the caller reports the refusal.
 std::optional<std::string> ResolveGamePath(std::string_view cp932);
 
-// Reads a whole file. Fails (false) when it cannot be opened or is larger
-// than maxBytes.
+// Opens a file ("rb", "wb" or "ab") only when it is a regular file: a
+// pipe, a device or a folder in its place (also behind a link) is refused
+// at once, never waited on. nullptr when it is refused or cannot be opened;
+// ReadErrorText() then says why.
+FILE* OpenRegularFile(const std::string& path, const char* mode);
+
+// Reads a whole regular file. Fails (false) when it cannot be opened, is
+// not a regular file or is larger than maxBytes (checked before reading);
+// ReadErrorText() then says why.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                    size_t maxBytes = size_t{256} << 20);
+// Why the last open or read of this thread failed: "missing", "not a
+// regular file", "larger than N bytes" or the system's text.
+const std::string& ReadErrorText();
 
 // Writes a file through a temporary file in the same folder, flushed to disk
 // and renamed over the old one. Returns false, leaving the old file as it

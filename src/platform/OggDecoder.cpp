@@ -1,5 +1,7 @@
 #include "platform/OggDecoder.h"
 
+#include "platform/FileSystem.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
@@ -18,9 +20,9 @@ public:
 
     bool Open(const std::string& path, std::string& error)
     {
-        FILE* f = std::fopen(path.c_str(), "rb");
+        FILE* f = OpenRegularFile(path, "rb");
         if (!f) {
-            error = "cannot open " + path;
+            error = "cannot open " + path + ": " + ReadErrorText();
             return false;
         }
         // On success the file belongs to vorbisfile, which closes it.

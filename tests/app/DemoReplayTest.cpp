@@ -98,7 +98,7 @@ TEST_F(DemoReplay, AReplayThatCannotBeReadIsRefusedWithItsName)
         const char* reason;
     } cases[] = {
         {"bad.rpl4_840", "refused: direction values: count -"},
-        {"none.rpl4_840", "refused: missing or unreadable"},
+        {"none.rpl4_840", "refused: missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +177,21 @@ TEST_F(Player, MissingStageIsReportedAndTheGameStartsAtTheTitle)
     EXPECT_NE(ReportText().find("none.stg4_001」の読み込みに失敗しました！"), std::string::npos) << ReportText();
     fs::create_directories(game.Path() / "folder.stg4_001");
     EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "folder.stg4_001") + "'"), 1);
+}
+
+TEST_F(Player, APipeInPlaceOfAFileItReadsIsRefusedNotWaitedOn)
+{
+    // Pipes nobody writes to, where the start-up settings, the options and
+    // a stage are read: each is a file that cannot be read, at once.
+    MakeData();
+    fs::create_directories(game.Path() / "user_data");
+    for (const char* name : {"System.ini", "user_data/Option.dat", "pipe.stg4_001"})
+        ASSERT_EQ(::mkfifo((game / name).c_str(), 0600), 0) << name;
+    EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "pipe.stg4_001") + "'"), 1);
+    const std::string report = ReportText();
+    EXPECT_NE(report.find("System.ini の読み込みに失敗しました！"), std::string::npos) << report;
+    EXPECT_NE(report.find("Option.dat could not be loaded (not a regular file)"), std::string::npos) << report;
+    EXPECT_NE(report.find("pipe.stg4_001 の読み込みに失敗しました！"), std::string::npos) << report;
 }
 
 TEST_F(Player, AScreenshotThatCannotBeWrittenFailsTheRun)

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/stat.h>
+
 namespace ulv {
 namespace {
 
@@ -139,7 +144,29 @@ TEST(ReadWholeFile, RefusesFilesOverTheBound)
     EXPECT_TRUE(ReadWholeFile(dir / "f", out, 10));
     EXPECT_EQ(out.size(), 10u);
     EXPECT_FALSE(ReadWholeFile(dir / "f", out, 9));
+    EXPECT_EQ(ReadErrorText(), "larger than 9 bytes");
     EXPECT_FALSE(ReadWholeFile(dir / "missing", out));
+    EXPECT_EQ(ReadErrorText(), "missing");
+}
+
+TEST(ReadWholeFile, RefusesAPipeADeviceOrAFolderAtOnce)
+{
+    // A pipe nobody writes to would block a plain open for good; a link to
+    // an endless device would be read up to the bound.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero");
+    std::filesystem::create_directory(dir.Path() / "folder");
+    for (const char* name : {"pipe", "zero", "folder"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(ReadWholeFile(dir / name, out));
+        EXPECT_EQ(ReadErrorText(), "not a regular file");
+        for (const char* mode : {"rb", "ab", "wb"}) EXPECT_EQ(OpenRegularFile(dir / name, mode), nullptr) << mode;
+    }
+    FILE* f = OpenRegularFile(dir / "new", "wb");
+    ASSERT_NE(f, nullptr) << "a new file is made";
+    std::fclose(f);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(DataTool, DumpThenBuildGivesTheSameBytes)
 TEST_F(DataTool, LoadFailuresPrintThePlayersMessage)
 {
     EXPECT_EQ(Run("dump Bgm.dat"), 1);
-    EXPECT_EQ(err, "Bgm.dat の読み込みに失敗しました！\n(missing or unreadable)\n");
+    EXPECT_EQ(err, "Bgm.dat の読み込みに失敗しました！\n(missing)\n");
     Write("System.dat", {0x49, 0x03, 0, 0});
     EXPECT_EQ(Run("dump System.dat"), 1);
     EXPECT_EQ(err, "System.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。\n"

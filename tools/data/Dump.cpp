@@ -13,6 +13,7 @@
 #include "GameFolder.h"
 #include "ToolCommand.h"
 
+#include "platform/FileSystem.h"
 #include "core/GamePaths.h"
 #include "core/Paths.h"
 #include "core/Report.h"
@@ -84,7 +85,7 @@ int DumpStored(const std::string& file, const FileKind* kind)
     uint32_t version = 0;
     g_bNewerFile = 0;
     const bool read = ReadLocalFile(file, bytes);
-    if (!read) SetReadProblem("missing or unreadable");
+    if (!read) SetReadProblem(ReadErrorText());
     if (!read || !kind->load(bytes, record, version)) {
         // The player's own message for a file it cannot load.
         std::fprintf(stderr, "%s\n", LoadFailureText(Utf8ToCp932(file)).c_str());
