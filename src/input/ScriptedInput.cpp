@@ -34,6 +34,12 @@ cScriptedInput::cScriptedInput(const std::string& text)
     std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int number = 0;
+    // The first few skipped lines are named; the rest are counted, so that
+    // a long file of bad lines cannot fill the report.
+    constexpr int kNamedErrors = 10;
+    auto skip = [&](const std::string& why) {
+        if (++m_errors <= kNamedErrors) Report("input script line %d: %s; line skipped", number, why.c_str());
+    };
     while (std::getline(in, line)) {
         ++number;
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
@@ -44,19 +50,18 @@ cScriptedInput::cScriptedInput(const std::string& text)
         bool ok = (words >> d >> b) && !(words >> extra) && ParseNumber(f, 0, INT64_MAX, frame) &&
                   ParseNumber(d, 0, 15, dir) && ParseNumber(b, 0, 255, button);
         if (!ok) {
-            Report("input script line %d: expected \"frame direction-word button-word\" "
-                   "(direction 0..15, buttons 0..255); line skipped", number);
-            ++m_errors;
+            skip("expected \"frame direction-word button-word\" (direction 0..15, buttons 0..255)");
             continue;
         }
         if (!m_changes.empty() && frame <= m_changes.back().nFrame) {
-            Report("input script line %d: frame %lld does not come after frame %lld; line skipped", number, frame,
-                   static_cast<long long>(m_changes.back().nFrame));
-            ++m_errors;
+            skip(Format("frame %lld does not come after frame %lld", frame,
+                        static_cast<long long>(m_changes.back().nFrame)));
             continue;
         }
         m_changes.push_back({frame, static_cast<uint16_t>(dir), static_cast<uint16_t>(button)});
     }
+    if (m_errors > kNamedErrors)
+        Report("input script: %d lines skipped in all (the first %d are named above)", m_errors, kNamedErrors);
 }
 
 bool cScriptedInput::FromFile(const std::string& path, std::unique_ptr<cScriptedInput>& out)

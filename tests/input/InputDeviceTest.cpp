@@ -3,6 +3,7 @@
 #include "input/ScriptedInput.h"
 
 #include "core/Process.h"
+#include "core/Report.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,23 @@ TEST(ScriptedInput, WordsHoldUntilTheNextChangeAndBadLinesAreSkipped)
     }
     EXPECT_EQ(words, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {2, 1}, {2, 1}, {2, 1}, {8, 0}, {8, 0}}));
     EXPECT_EQ(input.Device().nDirNo, 8);
+}
+
+TEST(ScriptedInput, AFileOfBadLinesNamesTheFirstFewAndCountsTheRest)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(ReportOpen(dir / "Report_Game.txt"));
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "bad line\n";
+    cScriptedInput s(text);
+    ReportOpen("");
+    EXPECT_EQ(s.Errors(), 5000);
+    const std::string report = test::ReadText(dir.Path() / "Report_Game.txt");
+    size_t named = 0;
+    for (size_t at = 0; (at = report.find("line skipped", at)) != std::string::npos; ++at) ++named;
+    EXPECT_EQ(named, 10u);
+    EXPECT_NE(report.find("input script line 10: "), std::string::npos);
+    EXPECT_NE(report.find("input script: 5000 lines skipped in all"), std::string::npos) << report;
 }
 
 TEST(ScriptedInput, NumbersAreDecimalOrHexAfter0xAndAByteOrderMarkIsSkipped)
