@@ -131,6 +131,23 @@ bool SaveRanking(int playKind, const std::string& key, const cRanking& ranking)
 {
     const std::string path = RankingPath(playKind, key);
     if (path.empty()) return false;
+    // A file that cannot be read is never written over: it is kept aside
+    // under the name with ".damaged" added, for the player to look at.
+    const std::string local = ResolvePath(path);
+    std::error_code ec;
+    if (std::filesystem::exists(local, ec)) {
+        cRanking old;
+        if (!LoadRecordFile(old, path)) {
+            const std::string aside = local + ".damaged";
+            std::filesystem::rename(local, aside, ec);
+            if (ec) {
+                Report("ranking %s could not be read nor kept aside (%s): it is not replaced",
+                       Cp932ToUtf8(path).c_str(), ec.message().c_str());
+                return false;
+            }
+            Report("ranking %s could not be read: kept as %s", Cp932ToUtf8(path).c_str(), aside.c_str());
+        }
+    }
     if (SaveRecordFile(ranking, path)) return true;
     Report("ranking %s could not be written", Cp932ToUtf8(path).c_str());
     return false;

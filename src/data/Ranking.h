@@ -79,7 +79,8 @@ std::string RankingPath(int playKind, const std::string& key);
 // one empty tables and a report line. Always normalised.
 cRanking LoadRanking(int playKind, const std::string& key);
 // Writes them through a temporary file; false (reported) when the file
-// could not be written, the old one then stays as it was.
+// could not be written, the old one then stays as it was. An old file that
+// cannot be read is first kept aside as NAME.damaged (reported).
 bool SaveRanking(int playKind, const std::string& key, const cRanking& ranking);
 
 // A clear time in hundredths of a second as "MM:SS.hh" (minutes at least

@@ -3,6 +3,7 @@
 #include "TestUtil.h"
 #include "data/FileBytes.h"
 #include "data/Ranking.h"
+#include "data/Record.h"
 
 #include "core/Report.h"
 
@@ -10,6 +11,8 @@
 
 namespace ulv {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A table of the given order holding these values, best first.
 cRankTable Table(int order, std::vector<int32_t> values)
@@ -166,6 +169,29 @@ TEST_F(RankingFiles, ADamagedFileGivesEmptyTablesAndOneReportLine)
     for (const cRankTable& t : r.vTable) EXPECT_TRUE(Values(t).empty());
     const std::string report = test::ReadText(game.Path() / "Report_Game.txt");
     EXPECT_NE(report.find("user_data\\challenge\\c02-1.rnk4 could not be read"), std::string::npos) << report;
+}
+
+TEST_F(RankingFiles, ANewEntryNeverWritesOverAFileThatCouldNotBeRead)
+{
+    // A ranking one byte short: its names stay in the file kept aside.
+    cRanking full;
+    full.vTable[0].vEntry[0].strName = "OLD";
+    full.vTable[0].vEntry[0].nValue = 500;
+    fs::create_directories(game.Path() / "user_data/challenge");
+    ASSERT_TRUE(SaveRanking(1, "c03-1", full));
+    const fs::path file = game.Path() / "user_data/challenge/c03-1.rnk4";
+    std::string bytes = test::ReadText(file);
+    bytes.pop_back();
+    test::WriteText(file, bytes);
+    cRanking fresh = LoadRanking(1, "c03-1");
+    fresh.vTable[0].vEntry[0].strName = "NEW";
+    fresh.vTable[0].vEntry[0].nValue = 100;
+    ASSERT_TRUE(SaveRanking(1, "c03-1", fresh));
+    EXPECT_EQ(test::ReadText(fs::path(file.string() + ".damaged")), bytes) << "kept as it was";
+    cRanking back;
+    EXPECT_TRUE(LoadRecordFile(back, RankingPath(1, "c03-1"))) << "the new file stands beside it";
+    const std::string report = test::ReadText(game.Path() / "Report_Game.txt");
+    EXPECT_NE(report.find("c03-1.rnk4 could not be read: kept as "), std::string::npos) << report;
 }
 
 }  // namespace
