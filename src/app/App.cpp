@@ -128,13 +128,6 @@ int cApp::Run()
 {
     SetTraceFile("EC_Game.txt", false);
     if (!EnterGameFolder(m_opts.gameDir)) return kExitStartupFailed;
-    if (!OpenReport()) {
-        std::fprintf(stderr, "ulvoran: cannot create Report_Game.txt in the game folder\n");
-        return kExitStartupFailed;
-    }
-    Report("App : ver %d", kDataVersion);
-    ReportMachine();
-
     if (m_opts.headless) {
         m_box = std::make_unique<HeadlessMessageBox>();
     } else {
@@ -144,6 +137,18 @@ int cApp::Run()
     SetMesBoxHandler([this](const std::string& text, const std::string& caption) {
         Ask(text, caption, MsgButtons::Ok, MsgAnswer::Ok);
     });
+    // The copy that runs keeps its report: the question of a second copy is
+    // settled before this one starts its own.
+    if (!EnforceSingleInstance()) return kExitNotStarted;
+    if (!OpenReport()) {
+        std::fprintf(stderr, "ulvoran: cannot create Report_Game.txt in the game folder\n");
+        return kExitStartupFailed;
+    }
+    Report("App : ver %d", kDataVersion);
+    ReportMachine();
+    for (const std::string& line : m_instanceNotes) Report("%s", line.c_str());
+    m_instanceNotes.clear();
+
     ProcessState& ps = Process();
     ps.bStartedByEditor = m_opts.editor;
 
@@ -153,7 +158,6 @@ int cApp::Run()
         m_clock = std::make_unique<RealClock>();
     }
 
-    if (!EnforceSingleInstance()) return kExitNotStarted;
     RemoveLeftovers();
     if (!CreateWindow()) {
         ErrorBox("ウインドウが生成出来ません！");
@@ -200,7 +204,7 @@ bool cApp::EnforceSingleInstance()
     if (r == InstanceLock::Result::Acquired) return true;
     if (r == InstanceLock::Result::Error) {
         // Without a lock file the rule cannot be kept; the game still runs.
-        Report("single-instance lock %s could not be opened", m_lock->Path().c_str());
+        m_instanceNotes.push_back(Format("single-instance lock %s could not be opened", m_lock->Path().c_str()));
         return true;
     }
     MsgAnswer a = Ask("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",
@@ -211,13 +215,18 @@ bool cApp::EnforceSingleInstance()
         Ask("プログラムの終了に失敗しました。", "二重起動", MsgButtons::Ok, MsgAnswer::Ok);
         return false;
     }
-    // The running copy saves and quits on its own; give it up to 500 ms.
-    for (int waited = 0; waited < 500; waited += 10) {
+    // The running copy saves and quits on its own. Two copies never run
+    // side by side (they would write the same saves): one that does not
+    // quit in time (a box of its own open, say) keeps running alone.
+    for (int waited = 0; waited < kInstanceQuitWaitMs; waited += 10) {
         if (m_lock->TryAcquire() == InstanceLock::Result::Acquired) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    Report("the running copy (process %d) did not quit within 500 ms", static_cast<int>(holder));
-    return true;
+    Ask(Format("実行中のプログラムが終了しませんでした。\n(process %d)", static_cast<int>(holder)), "二重起動",
+        MsgButtons::Ok, MsgAnswer::Ok);
+    std::fprintf(stderr, "ulvoran: the running copy (process %d) did not quit within %d ms; not started\n",
+                 static_cast<int>(holder), kInstanceQuitWaitMs);
+    return false;
 }
 
 bool cApp::CreateWindow()

@@ -115,6 +115,10 @@ private:
     // could not be played, a screenshot or state file that could not be
     // written): the exit status of a run that otherwise ended normally.
     int m_exitStatus = kExitOk;
+    // Lines of the single-instance check, reported once the report is open.
+    std::vector<std::string> m_instanceNotes;
+    // How long a running copy asked to quit is waited for.
+    static constexpr int kInstanceQuitWaitMs = 3000;
 };
 
 }  // namespace ulv

@@ -241,6 +241,14 @@ TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
     int st = std::system((second + "--answer no > /dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(st), 3);
     EXPECT_EQ(kill(pid, 0), 0) << "the first copy still runs";
+    // Refused in the first copy's own folder, it leaves that copy's report alone.
+    const std::string report = ReportText();
+    ASSERT_NE(report.find("App : ver"), std::string::npos);
+    st = std::system(("XDG_RUNTIME_DIR='" + runtime.Path().string() + "' '" ULVORAN_PLAYER "' --game '" +
+                      game.Path().string() + "' --headless --frames 1 --answer no > /dev/null 2>&1")
+                         .c_str());
+    EXPECT_EQ(WEXITSTATUS(st), 3);
+    EXPECT_EQ(ReportText().substr(0, report.size()), report) << "not started anew";
 
     test::WriteStartableData(game2.Path() / "data");
     st = std::system((second + "--answer yes > /dev/null 2>&1").c_str());
@@ -259,6 +267,35 @@ TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
     } else {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+TEST_F(Player, ASecondCopyNeverRunsBesideAFirstThatDoesNotQuit)
+{
+    MakeData();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execl(ULVORAN_PLAYER, ULVORAN_PLAYER, "--game", game.Path().c_str(), "--headless", (char*)nullptr);
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(game.Path() / "user_data"); ++i) usleep(10000);
+    usleep(100000);
+    // Stopped, the first copy cannot answer the request to quit.
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    test::TempDir game2;
+    test::WriteStartableData(game2.Path() / "data");
+    const int st = std::system(("XDG_RUNTIME_DIR='" + runtime.Path().string() + "' '" ULVORAN_PLAYER "' --game '" +
+                                game2.Path().string() + "' --headless --frames 1 --answer yes > /dev/null 2>&1")
+                                   .c_str());
+    EXPECT_EQ(WEXITSTATUS(st), 3) << "not started beside it";
+    EXPECT_FALSE(fs::exists(game2.Path() / "Report_Game.txt"));
+    kill(pid, SIGKILL);
+    kill(pid, SIGCONT);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 }  // namespace
