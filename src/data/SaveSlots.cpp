@@ -8,13 +8,23 @@
 
 namespace ulv {
 
-cSaveSlotInfo ScanSaveSlot(int slot)
+cSaveSlotInfo ScanSaveSlot(int slot, bool report)
 {
     cSaveSlotInfo info;
     if (slot < 0 || slot >= kStorySlots) return info;
     const std::string path = StorySlotPath(slot);
     std::error_code ec;
-    if (!std::filesystem::exists(ResolvePath(path), ec)) return info;
+    const bool there = std::filesystem::exists(ResolvePath(path), ec);
+    if (ec) {
+        // The folder cannot be looked into: the slot may hold a story, so it
+        // is neither shown free nor offered for a new one.
+        info.state = SlotState::Damaged;
+        info.unreachable = true;
+        info.problem = GameText("セーブデータを読み込めません");
+        if (report) Report("story save %s cannot be looked at: %s", path.c_str(), ec.message().c_str());
+        return info;
+    }
+    if (!there) return info;
     cPlayRecord fresh;
     uint32_t version = 0;
     if (LoadRecordFile(fresh, path, &version)) {
@@ -33,7 +43,11 @@ std::vector<cSaveSlotInfo> ScanSaveSlots()
 {
     std::vector<cSaveSlotInfo> slots;
     slots.reserve(kStorySlots);
-    for (int i = 0; i < kStorySlots; ++i) slots.push_back(ScanSaveSlot(i));
+    bool reported = false;
+    for (int i = 0; i < kStorySlots; ++i) {
+        slots.push_back(ScanSaveSlot(i, !reported));
+        reported = reported || slots.back().unreachable;
+    }
     return slots;
 }
 

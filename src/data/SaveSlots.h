@@ -18,12 +18,15 @@ struct cSaveSlotInfo {
     SavedTime saved{};
     // For a damaged slot: why it cannot be continued (CP932).
     std::string problem;
+    // Its folder could not be looked into: the slot may hold a story.
+    bool unreachable = false;
 };
 
 // Reads one story slot (0..98) into a scratch record, never into the live
-// one; a slot outside the list is free.
-cSaveSlotInfo ScanSaveSlot(int slot);
-// All 99 slots.
+// one; a slot outside the list is free. A slot whose folder cannot be
+// looked into counts as damaged (`report`: with a report line).
+cSaveSlotInfo ScanSaveSlot(int slot, bool report = true);
+// All 99 slots (a folder that cannot be looked into is reported once).
 std::vector<cSaveSlotInfo> ScanSaveSlots();
 // "%04d/%02d/%02d %02d:%02d" of a used slot's save.
 std::string SlotDateText(const SavedTime& t);

@@ -86,6 +86,9 @@ bool cKeyConfig::Load(const std::string& cp932Path)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(ResolvePath(cp932Path), bytes, 4096)) {
+        // An absent file is the usual case; anything else is named.
+        if (ReadErrorText() != "missing")
+            Report("KeyConfig.dat could not be read (%s): the default keys are used", ReadErrorText().c_str());
         SetDefaults();
         return false;
     }

@@ -199,6 +199,24 @@ TEST(KeyConfig, FileLayoutDefaultsAndClamps)
     EXPECT_EQ(loaded.ToBytes(), cKeyConfig{}.ToBytes());
 }
 
+TEST(KeyConfig, AFileThatIsThereButCannotBeReadIsNamedWithItsProblem)
+{
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    ASSERT_TRUE(ReportOpen(dir / "Report_Game.txt"));
+    std::filesystem::create_directory(dir.Path() / "folder.dat");
+    test::WriteText(dir.Path() / "big.dat", std::string(5000, 'x'));
+    cKeyConfig k;
+    EXPECT_FALSE(k.Load("folder.dat"));
+    EXPECT_FALSE(k.Load("big.dat"));
+    EXPECT_FALSE(k.Load("missing.dat"));
+    ReportOpen("");
+    const std::string report = test::ReadText(dir.Path() / "Report_Game.txt");
+    EXPECT_NE(report.find("KeyConfig.dat could not be read (not a regular file)"), std::string::npos) << report;
+    EXPECT_NE(report.find("KeyConfig.dat could not be read (larger than 4096 bytes)"), std::string::npos) << report;
+    EXPECT_EQ(report.find("missing"), std::string::npos) << "an absent file is the usual case";
+}
+
 TEST(ScriptedInput, WordsHoldUntilTheNextChangeAndBadLinesAreSkipped)
 {
     cScriptedInput s("# frame dir buttons\n0 0 0\n2 0x2 1\n\n2 1 1\n5 8 0  # down\nbad line\n7 16 0\n");

@@ -1,5 +1,6 @@
 // The title's story slots on the play record, and the new-story reset.
 #include "TestUtil.h"
+#include "core/Report.h"
 #include "data/PlayRecord.h"
 #include "data/SystemData.h"
 #include "data/WorldMap.h"
@@ -86,6 +87,27 @@ TEST_F(RecordSlots, ADamagedSlotIsShownAsDamagedAndNeverLoaded)
     PlayRecord().nTotalScore = 5;
     EXPECT_FALSE(slots.Load(4));
     EXPECT_EQ(PlayRecord().nTotalScore, 5);
+}
+
+TEST_F(RecordSlots, AStoryFolderThatCannotBeLookedIntoOffersNoSlotAsFree)
+{
+    // The folder is a link that loops: nothing in it can be looked at.
+    SystemData().bSaveSlots = 1;
+    test::TempDir logs;
+    ASSERT_TRUE(ReportOpen(logs / "Report_Game.txt"));
+    fs::remove_all(game.Path() / "user_data" / "story");
+    fs::create_symlink("story", game.Path() / "user_data" / "story");
+    slots.Refresh();
+    ReportOpen("");
+    for (int slot : {0, 50, 98}) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(slots.Used(slot));
+        EXPECT_TRUE(slots.Damaged(slot)) << "it may hold a story: never offered for a new one";
+        EXPECT_FALSE(slots.Problem(slot).empty());
+    }
+    const std::string report = test::ReadText(logs.Path() / "Report_Game.txt");
+    EXPECT_NE(report.find("cannot be looked at"), std::string::npos) << report;
+    EXPECT_EQ(report.find("cannot be looked at"), report.rfind("cannot be looked at")) << "one line, not 99";
 }
 
 TEST_F(RecordSlots, ANewStoryResetsTheRecordAndRemembersItsSlot)
