@@ -20,9 +20,15 @@ enum SystemSurfaceNo : int {
     SS_WINDOW = 45,
     SS_STATUS_WINDOW = 46,
     SS_TITLE = 47,
+    SS_ICONS = 49,  // the system icons (see kSystemIconSize)
     SS_SYMBOL = 50,
     SS_BACK_FIRST = 55,
 };
+
+// The system icon picture: icons of 16 dots square in the row at y 32, in
+// the order of the status window's elements; the lives icon is the fifth.
+constexpr int kSystemIconSize = 16, kSystemIconY = 32;
+constexpr int kLivesIconX = 4 * kSystemIconSize;
 
 struct SurfaceDef {
     std::string fileName;  // CP932, "E" for an empty surface

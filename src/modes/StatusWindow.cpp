@@ -16,14 +16,13 @@ namespace ulv {
 
 namespace {
 
-constexpr int kIcon = 16;
+constexpr int kIcon = kSystemIconSize;
 constexpr int kGauge = 50;
 constexpr int kY = 3;
 constexpr int kGaugeNumberY = 6;
 // Rows of the system icon picture: the icons, the empty gauges, the fill.
-constexpr int kIconRow = 32, kEmptyRow = 128, kFillRow = 144, kLowFillRow = 160;
+constexpr int kIconRow = kSystemIconY, kEmptyRow = 128, kFillRow = 144, kLowFillRow = 160;
 // The icon picture and its columns: an element's icon, a gauge's picture.
-constexpr int kIconPicture = 49;
 constexpr int kHpGaugeColumn = 0, kSpGaugeColumn = 64;
 // Fonts: the numbers, and the number drawn over a gauge.
 constexpr int kNumberFont = 1, kSmallFont = 0;
@@ -143,7 +142,7 @@ void DrawPlayStatus(DDSURFACEDATA& back, const cPlayScene& scene)
     }
     v.nLives = rec.nLives;
     v.bUnlimitedLives = rec.nLives == kUnlimitedLives;
-    DrawStatusWindow(back, SystemData().vStatusItem, v, SystemSurface(SS_STATUS_WINDOW), SystemSurface(kIconPicture));
+    DrawStatusWindow(back, SystemData().vStatusItem, v, SystemSurface(SS_STATUS_WINDOW), SystemSurface(SS_ICONS));
 }
 
 }  // namespace ulv

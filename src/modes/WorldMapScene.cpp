@@ -31,8 +31,6 @@ namespace {
 constexpr uint16_t kConfirm = 1, kCancel = 2;
 constexpr int kChipPicture = 52;   // bmp\WorldMapChip.bmp: chip n at cell (n mod 5, n div 5)
 constexpr int kIconPicture = 53;   // bmp\WorldEvent.bmp: a spot's icon row, cleared at x = 32
-// The lives icon: the status window's, in the system icon picture.
-constexpr int kStatusIconPicture = 49, kLivesIconX = 64, kLivesIconY = 32, kSmallIcon = 16;
 constexpr int kWalkerPicture = 49; // bmp\Accessory.bmp: the walker at cells 2 (left) and 3 (right)
 constexpr int kCell = 32;
 // The icon is always drawn at (288, 224): the view starts 9 cells left of
@@ -301,9 +299,9 @@ void cWorldMapScene::DrawEntryInfo(DDSURFACEDATA* back)
         const int x = 605 - digits * 16;
         // The icon stands where a full-width space keeps its place.
         FontBox(font, back, x, 17, digits * 16 + 24, 22, GameText("　") + lives, 4);
-        DDSURFACEDATA* icons = SystemSurface(kStatusIconPicture);
+        DDSURFACEDATA* icons = SystemSurface(SS_ICONS);
         if (icons && icons->HasPixels())
-            DDBlt(back, x + 4, 20, kSmallIcon, kSmallIcon, icons, kLivesIconX, kLivesIconY, 1);
+            DDBlt(back, x + 4, 20, kSystemIconSize, kSystemIconSize, icons, kLivesIconX, kSystemIconY, 1);
     }
     if (!IsStage(m_entry)) return;
     if (m_rankView.shown) {

@@ -25,10 +25,9 @@ constexpr uint16_t kConfirmButton = 1;
 constexpr int32_t kReplayKeyWait = 60;
 // How long a wait still stands once the scene has been asked to quit.
 constexpr uint64_t kQuitWaitMs = 2000;
-// An extra life: the frames it stands the game still, and its mark, the
-// lives icon of the system icon picture (a 16-dot cell).
+// An extra life: the frames it stands the game still; its mark is the
+// lives icon of the system icons.
 constexpr int32_t kExtendFrames = 30;
-constexpr int kIconPicture = 49, kIcon = 16, kLivesIconX = 4 * kIcon, kIconRow = 32;
 
 }  // namespace
 
@@ -118,11 +117,12 @@ bool cPlayScene::ShowExtend()
 void cPlayScene::DrawExtendMark(DDSURFACEDATA& back) const
 {
     const cHero* h = world.heroes.empty() ? nullptr : world.heroes.front().get();
-    DDSURFACEDATA* icons = SystemSurface(kIconPicture);
+    DDSURFACEDATA* icons = SystemSurface(SS_ICONS);
     if (!h || !icons || !icons->HasPixels()) return;
-    const int x = static_cast<int>(h->ImageLeft()) + h->ImageWidth() / 2 - kIcon / 2 - world.sx.Origin();
-    const int y = static_cast<int>(h->ImageTop()) - kIcon - world.sy.Origin();
-    DDBlt(&back, x, y, kIcon, kIcon, icons, kLivesIconX, kIconRow, 1);
+    constexpr int size = kSystemIconSize;
+    const int x = static_cast<int>(h->ImageLeft()) + h->ImageWidth() / 2 - size / 2 - world.sx.Origin();
+    const int y = static_cast<int>(h->ImageTop()) - size - world.sy.Origin();
+    DDBlt(&back, x, y, size, size, icons, kLivesIconX, kSystemIconY, 1);
 }
 
 void cPlayScene::DrawPresentation(DDSURFACEDATA& back, int place) const
