@@ -1,6 +1,7 @@
 // Ogg Vorbis music through the player's decoder from arbitrary bytes: the
 // file is handed over as a path, as the player opens it, and decoded for a
-// bounded number of frames.
+// bounded number of frames, rewound (the decoder sets itself up again) and
+// decoded once more, as a looping piece is.
 #include "platform/OggDecoder.h"
 
 #include <string>
@@ -16,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string error;
         if (auto ogg = ulv::OpenOggFile("/proc/self/fd/" + std::to_string(fd), error)) {
             float buf[2 * 1024];
-            for (int i = 0; i < 64 && ogg->Read(buf, 1024) > 0; ++i) {
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int i = 0; i < 64 && ogg->Read(buf, 1024) > 0; ++i) {
+                }
+                if (!ogg->Rewind()) break;
             }
         }
     }

@@ -1,14 +1,47 @@
 #include "platform/OggDecoder.h"
 
 #include "platform/FileSystem.h"
+#include "platform/VorbisHeaders.h"
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace ulv {
 
 namespace {
+
+// The cleaned stream in memory, read by the decoding library through its
+// callbacks.
+struct MemoryStream {
+    std::vector<uint8_t> bytes;
+    size_t pos = 0;
+
+    static size_t Read(void* to, size_t size, size_t count, void* self)
+    {
+        auto* m = static_cast<MemoryStream*>(self);
+        if (size == 0) return 0;
+        const size_t n = std::min(count, (m->bytes.size() - m->pos) / size);
+        if (n == 0) return 0;
+        std::memcpy(to, m->bytes.data() + m->pos, n * size);
+        m->pos += n * size;
+        return n;
+    }
+    static int Seek(void* self, ogg_int64_t offset, int whence)
+    {
+        auto* m = static_cast<MemoryStream*>(self);
+        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->pos)
+                                                                       : static_cast<int64_t>(m->bytes.size());
+        const int64_t to = base + offset;
+        if (to < 0 || to > static_cast<int64_t>(m->bytes.size())) return -1;
+        m->pos = static_cast<size_t>(to);
+        return 0;
+    }
+    static long Tell(void* self) { return static_cast<long>(static_cast<MemoryStream*>(self)->pos); }
+};
 
 class VorbisDecoder final : public OggDecoder {
 public:
@@ -20,15 +53,21 @@ public:
 
     bool Open(const std::string& path, std::string& error)
     {
-        FILE* f = OpenRegularFile(path, "rb");
-        if (!f) {
+        std::vector<uint8_t> file;
+        if (!ReadWholeFile(path, file)) {
             error = "cannot open " + path + ": " + ReadErrorText();
             return false;
         }
-        // On success the file belongs to vorbisfile, which closes it.
-        int rc = ov_open_callbacks(f, &m_vf, nullptr, 0, OV_CALLBACKS_DEFAULT);
-        if (rc != 0) {
-            std::fclose(f);
+        // The decoding library is given only pages in order and headers it
+        // can decode with safely: a damaged file is refused or played as far
+        // as it is sound, never a signal while the music plays.
+        const std::string damage = CleanVorbisStream(file, m_stream.bytes);
+        if (!damage.empty()) {
+            error = path + " is a damaged Ogg Vorbis file: " + damage;
+            return false;
+        }
+        const ov_callbacks callbacks = {&MemoryStream::Read, &MemoryStream::Seek, nullptr, &MemoryStream::Tell};
+        if (ov_open_callbacks(&m_stream, &m_vf, nullptr, 0, callbacks) != 0) {
             error = path + " is not an Ogg Vorbis file";
             return false;
         }
@@ -75,6 +114,7 @@ public:
     bool Rewind() override { return ov_pcm_seek(&m_vf, 0) == 0; }
 
 private:
+    MemoryStream m_stream;
     OggVorbis_File m_vf = {};
     bool m_open = false;
     int m_rate = 0;
