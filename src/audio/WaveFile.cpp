@@ -4,6 +4,8 @@
 #include "platform/ByteReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace ulv {
@@ -27,6 +29,60 @@ uint32_t Le32(std::span<const uint8_t> bytes, size_t at)
 }
 
 enum class Find { Found, Missing, Broken };
+
+// The rates the mixer resamples from: the range sound cards were given by
+// games (100 Hz to well past studio rates).
+constexpr uint32_t kMinRate = 100;
+constexpr uint32_t kMaxRate = 384000;
+// A wave file names up to 18 speaker positions.
+constexpr uint16_t kMaxChannels = 18;
+
+// One sample at 16-bit scale.
+int SampleAt(const uint8_t* p, int bytes)
+{
+    switch (bytes) {
+    case 1: return (static_cast<int>(p[0]) - 128) * 256;
+    case 2: return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    case 3: return static_cast<int16_t>(static_cast<uint16_t>(p[1] | (p[2] << 8)));
+    default: return static_cast<int16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8)));
+    }
+}
+
+// How much of each speaker of a many-channel file goes to the left and the
+// right, in the wave format's speaker order (front left, front right,
+// centre, low frequency, back left, back right, front left and right of
+// centre, back centre, side left, side right); further speakers alternate.
+void SpeakerWeights(int channel, double& left, double& right)
+{
+    static constexpr double kHalf = 0.7071;
+    static constexpr double kTable[][2] = {{1, 0}, {0, 1}, {kHalf, kHalf}, {0, 0}, {1, 0}, {0, 1},
+                                           {1, 0}, {0, 1}, {kHalf, kHalf}, {1, 0}, {0, 1}};
+    if (channel < static_cast<int>(std::size(kTable))) {
+        left = kTable[channel][0];
+        right = kTable[channel][1];
+    } else {
+        left = channel % 2 == 0 ? 1 : 0;
+        right = 1 - left;
+    }
+}
+
+// Mixes a frame of many channels down to stereo; each side is divided by
+// the sum of its weights so that nothing clips.
+void MixDown(const uint8_t* frame, int channels, int bytes, int16_t* out)
+{
+    double l = 0, r = 0, wl = 0, wr = 0;
+    for (int c = 0; c < channels; ++c) {
+        double a, b;
+        SpeakerWeights(c, a, b);
+        const int s = SampleAt(frame + c * bytes, bytes);
+        l += a * s;
+        r += b * s;
+        wl += a;
+        wr += b;
+    }
+    out[0] = static_cast<int16_t>(wl > 0 ? std::lround(l / wl) : 0);
+    out[1] = static_cast<int16_t>(wr > 0 ? std::lround(r / wr) : 0);
+}
 
 // Looks for chunk `id` from `pos` on, up to `limit`. A chunk that claims
 // more bytes than remain makes the file broken. Odd-sized chunks are
@@ -94,8 +150,8 @@ WaveResult ReadWave(std::span<const uint8_t> bytes, const std::string& name, Pcm
         r.message = badFormat;
         return r;
     }
-    bool sane = (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
-                blockAlign == channels * (bits / 8) && rate >= 1000 && rate <= 384000;
+    bool sane = channels >= 1 && channels <= kMaxChannels && (bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
+                blockAlign == channels * (bits / 8) && rate >= kMinRate && rate <= kMaxRate;
     if (!sane) {
         r.message = badFormat;
         return r;
@@ -113,15 +169,15 @@ WaveResult ReadWave(std::span<const uint8_t> bytes, const std::string& name, Pcm
     if (frames == 0) return r;
     PcmSound pcm;
     pcm.rate = static_cast<int>(rate);
-    pcm.channels = channels;
-    pcm.samples.resize(frames * channels);
+    pcm.channels = std::min<int>(channels, 2);
+    pcm.samples.resize(frames * pcm.channels);
     const uint8_t* src = bytes.data() + data.data;
-    if (bits == 8) {
+    const int width = bits / 8;
+    if (channels <= 2) {
         for (size_t i = 0; i < pcm.samples.size(); ++i)
-            pcm.samples[i] = static_cast<int16_t>((static_cast<int>(src[i]) - 128) * 256);
+            pcm.samples[i] = static_cast<int16_t>(SampleAt(src + i * width, width));
     } else {
-        for (size_t i = 0; i < pcm.samples.size(); ++i)
-            pcm.samples[i] = static_cast<int16_t>(static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
+        for (size_t f = 0; f < frames; ++f) MixDown(src + f * blockAlign, channels, width, &pcm.samples[2 * f]);
     }
     out = std::move(pcm);
     r.ok = true;

@@ -1,6 +1,6 @@
-// RIFF/WAVE files: our own reader for the sound effects (PCM only, 8-bit
-// unsigned or 16-bit signed, mono or stereo, any rate) and a writer for
-// rendered music.
+// RIFF/WAVE files: our own reader for the sound effects (integer PCM only:
+// 8-bit unsigned or 16-, 24- or 32-bit signed, any channel count, a rate
+// the mixer resamples) and a writer for rendered music.
 #pragma once
 
 #include "audio/Mixer.h"

@@ -85,6 +85,8 @@ inline Bytes PcmWave(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t f
         if (bits == 8) {
             data.push_back(static_cast<uint8_t>(128 + value / 256));
         } else {
+            // Wider samples carry the 16-bit value in their top bytes.
+            for (int low = 16; low < bits; low += 8) data.push_back(0x5A);
             Le16(data, static_cast<uint16_t>(static_cast<int16_t>(value)));
         }
     }

@@ -1,6 +1,8 @@
 #include "AudioFixtures.h"
 #include "audio/WaveFile.h"
 
+#include <cmath>
+
 namespace ulv {
 namespace {
 
@@ -22,7 +24,9 @@ TEST(WaveFile, PcmOfEveryWidthLayoutAndRateIsRead)
     };
     const Case cases[] = {
         {1, 22050, 8, 0x4000, 0x4000},   {2, 22050, 8, -0x4000, -0x4000}, {1, 44100, 16, 1234, 1234},
-        {2, 44100, 16, -1234, -1234},    {1, 11025, 16, 32767, 32767},
+        {2, 44100, 16, -1234, -1234},    {1, 11025, 16, 32767, 32767},   {1, 48000, 24, -20000, -20000},
+        {2, 96000, 24, 32767, 32767},    {1, 44100, 32, -32768, -32768}, {2, 192000, 32, 777, 777},
+        {1, 100, 8, 0x4000, 0x4000},     {2, 384000, 16, 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channels << "ch " << c.rate << "Hz " << c.bits << "bit");
@@ -35,6 +39,33 @@ TEST(WaveFile, PcmOfEveryWidthLayoutAndRateIsRead)
         EXPECT_EQ(pcm.samples[0], c.expected);
         EXPECT_EQ(pcm.samples.back(), c.expected);
     }
+}
+
+TEST(WaveFile, ManyChannelsAreMixedDownToStereoWithoutTheLowFrequencyChannel)
+{
+    // 5.1 in the wave order: front left and right, centre, low frequency,
+    // back left and right; 24-bit samples.
+    const int16_t frame[6] = {6000, -6000, 0, 30000, 6000, -6000};
+    Bytes data;
+    for (int f = 0; f < 3; ++f) {
+        for (int16_t s : frame) {
+            data.push_back(0);
+            Le16(data, static_cast<uint16_t>(s));
+        }
+    }
+    Bytes chunks;
+    Chunk(chunks, "fmt ", FmtChunk(1, 6, 48000, 24));
+    Chunk(chunks, "data", data);
+    PcmSound pcm;
+    WaveResult r = ReadWave(Riff(chunks), "s.wav", pcm);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(pcm.channels, 2);
+    ASSERT_EQ(pcm.Frames(), 3u);
+    // Each side: its front and back speakers plus the centre at 0.7071,
+    // divided by those weights (2.7071) so that nothing clips.
+    const int16_t side = static_cast<int16_t>(std::lround(12000 / 2.7071));
+    EXPECT_EQ(pcm.samples[0], side);
+    EXPECT_EQ(pcm.samples[1], -side);
 }
 
 TEST(WaveFile, RefusedFilesGetTheirMessages)
@@ -83,8 +114,10 @@ TEST(WaveFile, RefusedFilesGetTheirMessages)
         {"IMA ADPCM", Riff(imaAdpcm), kNotPcm},
         {"fmt shorter than 16 bytes", Riff(shortFmt), kBadFormat},
         {"fmt longer than 18 bytes", Riff(longFmt), kBadFormat},
-        {"three channels", fmtWith(3, 16, 0), kBadFormat},
-        {"24-bit samples", fmtWith(1, 24, 0), kBadFormat},
+        {"12-bit samples", fmtWith(1, 12, 0), kBadFormat},
+        {"no channels", fmtWith(0, 16, 0), kBadFormat},
+        {"a rate of 99 Hz", [] { return PcmWave(1, 99, 16, 4); }(), kBadFormat},
+        {"a rate past 384 kHz", [] { return PcmWave(1, 384001, 16, 4); }(), kBadFormat},
         {"block alignment off by one", fmtWith(2, 16, 1), kBadFormat},
         {"data chunk cut short", truncated, kBadFormat},
         {"data size beyond the file", Riff(dataBeyondFile), kBadFormat},
