@@ -132,8 +132,9 @@ void cStageDraw::DrawThroughEffect(DDSURFACEDATA& back, const cPictureRef& pic, 
     case CEFF_ROTATE_A:
         if (!d3d && scaled) {
             // The stored picture turned in a square work area, then the
-            // square stretched about the character's centre.
-            const int q = std::max(ToInt(pic.storedScale * pic.w * kSqrt2), 1);
+            // square stretched about the character's centre. The stored
+            // picture's width already holds its stored scale.
+            const int q = std::max(ToInt(pic.w * kSqrt2), 1);
             const int side = ToInt(kSqrt2 * w);
             DDSURFACEDATA* work = StageInWork(pic, 0, 0, {}, q, q);
             DDRotateBlt(work, q / 2, q / 2, pic.w, pic.h, pic.w / 2, pic.h / 2, v, pic.surface, pic.sx, pic.sy, 0);

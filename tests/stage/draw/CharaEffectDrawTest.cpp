@@ -94,6 +94,24 @@ TEST_P(CharaEffectDraw, RotationAOfAQuarterTurnPutsTheLeftHalfOnTop)
     EXPECT_EQ(At5(X() + 16, Y() + 28), Pal5(kRight));
 }
 
+TEST_P(CharaEffectDraw, RotationAOfAPictureStoredAtTwiceTheSizeFillsTheCharacter)
+{
+    // A dedicated picture of 2 x 2 blocks drawn on a character of size 1:
+    // scaling is needed, and the turned picture still covers the character.
+    auto big = std::make_unique<DDSURFACEDATA>();
+    DDCreateSurfaceFromBitmap(big.get(), test::PalettePicture(64, 64, [](int x, int) { return x < 32 ? kLeft : kRight; }),
+                              "Dedicated", 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0, 0);
+    draw.Pictures().dedicated.resize(2);
+    draw.Pictures().dedicatedMirror.resize(2);
+    draw.Pictures().dedicatedSize = {1, 2};
+    draw.Pictures().dedicated[1] = std::move(big);
+    Hero().look.nImageKind = IMG_DEDICATED;
+    Hero().look.nImageNo = 1;
+    Run(CEFF_ROTATE_A, {10, 90, 90});
+    EXPECT_EQ(At5(X() + 16, Y() + 3), Pal5(kLeft)) << "turned clockwise, as large as the character";
+    EXPECT_EQ(At5(X() + 16, Y() + 28), Pal5(kRight));
+}
+
 TEST_P(CharaEffectDraw, HalfTransparencyShowsWhatLiesUnderInEveryMode)
 {
     Run(CEFF_HALF, {10, 9999});
