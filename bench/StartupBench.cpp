@@ -23,6 +23,7 @@ bool PrepareGame(const fs::path& dir)
     for (const char* part : {"bmp", "wave", "bgm"})
         if (!ec) fs::copy(demo / part, dir / part, fs::copy_options::recursive, ec);
     if (!ec) fs::copy(demo / "default", dir / "data", fs::copy_options::recursive, ec);
+    if (!ec) fs::copy_file(demo / "System.ini", dir / "System.ini", ec);
     return !ec;
 }
 

@@ -21,8 +21,11 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
     WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The data of a game that starts, and beside it a System.ini that leaves
+// every setting to the project.
 inline void WriteStartableData(const std::filesystem::path& dataDir)
 {
+    if (!std::filesystem::exists(dataDir.parent_path() / "System.ini")) WriteText(dataDir.parent_path() / "System.ini", "Exit\n");
     WriteBytes(dataDir / "System.dat", WriteRecordBytes(cSystemData{}));
     cDatabase db;
     db.ForEachList([&](const char* name, auto& list) {

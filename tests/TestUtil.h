@@ -63,4 +63,18 @@ inline std::string ReadText(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+#ifdef ULVORAN_DEMO_GAME
+// Makes `to` the demo game as a player has it after its first start: the
+// default data copied to data/, the pictures, sounds and music, and the
+// start-up settings (no saves, no replays).
+inline void CopyDemoGame(const std::filesystem::path& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path demo = ULVORAN_DEMO_GAME;
+    fs::copy(demo / "default", to / "data", fs::copy_options::recursive);
+    for (const char* media : {"bmp", "wave", "bgm"}) fs::copy(demo / media, to / media, fs::copy_options::recursive);
+    fs::copy_file(demo / "System.ini", to / "System.ini");
+}
+#endif
+
 }  // namespace ulv::test

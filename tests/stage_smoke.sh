@@ -12,6 +12,7 @@ stage=c01-1.stg4_840
 rm -rf "$work"
 mkdir -p "$work/game" "$work/run"
 cp -r "$game/default" "$work/game/data"
+cp "$game/System.ini" "$work/game/"
 for media in bmp wave bgm; do
   if [ -d "$game/$media" ]; then cp -r "$game/$media" "$work/game/"; fi
 done

@@ -145,7 +145,10 @@ void LoadSystemIni(const std::string& localPath, const std::vector<cIniKey>& key
     SetSystemIniDefaults(ini, keys);
     std::error_code ec;
     if (!std::filesystem::exists(localPath, ec)) {
-        Report("System.ini : none in the game folder, the project's settings are used");
+        // A game ships its System.ini: one that is not there is a failure
+        // to read it, and the project's settings are used.
+        ReportError("System.ini の読み込みに失敗しました！");
+        Report("System.ini : not in the game folder, the project's settings are used");
         return;
     }
     std::vector<uint8_t> bytes;

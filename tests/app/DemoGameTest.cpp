@@ -23,10 +23,7 @@ struct DemoGame : ::testing::Test {
 
     void SetUp() override
     {
-        const fs::path demo = ULVORAN_DEMO_GAME;
-        fs::copy(demo / "default", game / "data", fs::copy_options::recursive);
-        for (const char* media : {"bmp", "wave", "bgm"})
-            fs::copy(demo / media, game / media, fs::copy_options::recursive);
+        test::CopyDemoGame(game.Path());
     }
     int Run(const std::string& args)
     {

@@ -71,10 +71,7 @@ struct DemoModes : ::testing::Test {
 
     void SetUp() override
     {
-        const fs::path demo = ULVORAN_DEMO_GAME;
-        fs::copy(demo / "default", game / "data", fs::copy_options::recursive);
-        for (const char* media : {"bmp", "wave", "bgm"})
-            fs::copy(demo / media, game / media, fs::copy_options::recursive);
+        test::CopyDemoGame(game.Path());
         // Registration by itself with the fixed name "DEM".
         test::FileBytes options;
         options.I32(840).I32(4).I32(0).I32(1).I32(7).I32(3).I32(1).Str("DEM");

@@ -57,9 +57,7 @@ std::string WholeStory(int& lastFrame)
 TEST(DemoStory, TheWholeStoryPlaysFromTheTitleToItsEndInOneRun)
 {
     test::TempDir game, runtime;
-    const fs::path demo = ULVORAN_DEMO_GAME;
-    fs::copy(demo / "default", game / "data", fs::copy_options::recursive);
-    for (const char* media : {"bmp", "wave", "bgm"}) fs::copy(demo / media, game / media, fs::copy_options::recursive);
+    test::CopyDemoGame(game.Path());
     int lastFrame = 0;
     test::WriteText(runtime.Path() / "story.input", WholeStory(lastFrame));
     const std::string cmd = "XDG_RUNTIME_DIR='" + runtime.Path().string() + "' '" ULVORAN_PLAYER "' --game '" +

@@ -218,10 +218,7 @@ public:
     static void SetUpTestSuite()
     {
         s_game = new test::TempDir;
-        const fs::path demo = ULVORAN_DEMO_GAME;
-        fs::copy(demo / "default", s_game->Path() / "data", fs::copy_options::recursive);
-        for (const char* media : {"bmp", "wave", "bgm"})
-            fs::copy(demo / media, s_game->Path() / media, fs::copy_options::recursive);
+        test::CopyDemoGame(s_game->Path());
     }
     static void TearDownTestSuite()
     {

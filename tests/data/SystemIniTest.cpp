@@ -136,14 +136,15 @@ TEST(SystemIni, AFileThatIsNotAcceptedGivesTheDefaultsAndIsReported)
     EXPECT_EQ(ini.WindowMode, 0);
     EXPECT_EQ(boxes, std::vector<std::string>{"System.ini の読み込みに失敗しました！"});
 
-    // A game folder without the file plays on the project's settings.
+    // A game folder without the file fails to read it the same way, and
+    // plays on the project's settings.
     boxes.clear();
     LoadSystemIni(dir / "none.ini", ProjectKeys(), ini);
     EXPECT_EQ(ini.Direct3D, 2);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"System.ini の読み込みに失敗しました！"});
     SetErrorBoxHandler(nullptr);
     ReportOpen("");
-    EXPECT_NE(test::ReadText(reportPath).find("失敗しました！\nSystem.ini : none"), std::string::npos)
+    EXPECT_NE(test::ReadText(reportPath).find("失敗しました！\nSystem.ini : not in the game folder"), std::string::npos)
         << test::ReadText(reportPath);
 }
 
@@ -205,6 +206,40 @@ TEST(DisplayMode, DecisionRulesForDepthSyncAndWindow)
     std::string error;
     EXPECT_TRUE(DecideDisplayMode(ini, cSystemData{}, out, error));
     EXPECT_TRUE(out.sizingBorder);
+}
+
+TEST(DisplayMode, TheRefreshRateDecidesVerticalSyncAndFlipping)
+{
+    struct Case {
+        bool d3d, windowed, vsyncWanted;
+        int rate;
+        bool vsync, copy, refused;
+    };
+    const Case cases[] = {
+        // Direct3D: vertical sync only at 60 Hz; elsewhere the timer paces.
+        {true, true, true, 60, true, true, false},
+        {true, true, true, 50, false, true, true},
+        {true, true, true, 75, false, true, true},
+        {true, false, true, 144, false, true, true},
+        {true, true, false, 50, false, true, false},
+        {true, true, true, 0, true, true, false},  // a display that does not say: 60
+        // DirectDraw full screen: a flip waits for the display at 60 Hz and
+        // above; below it, and in a window, presenting copies.
+        {false, false, true, 75, true, false, false},
+        {false, false, true, 60, true, false, false},
+        {false, false, true, 50, false, true, false},
+        {false, false, false, 75, false, true, false},
+        {false, true, true, 60, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.d3d ? "Direct3D " : "DirectDraw ") << (c.windowed ? "window " : "full ")
+                                        << (c.vsyncWanted ? "vsync " : "") << c.rate << " Hz");
+        const cPresentPlan p = PlanPresent(c.d3d, c.windowed, c.vsyncWanted, c.rate);
+        EXPECT_EQ(p.vsync, c.vsync);
+        EXPECT_EQ(p.copyInsteadOfFlip, c.copy);
+        EXPECT_EQ(p.rateRefused, c.refused);
+        EXPECT_EQ(p.refreshRate, c.rate > 0 ? c.rate : 60);
+    }
 }
 
 TEST(DisplayMode, TheDrawingModeChoiceIsKeptInTheBootRecord)
