@@ -1,6 +1,7 @@
 // Start-up of the display: the device, the palette and transparent colour,
 // the system pictures and the fonts, and the colour theme of 8-bit screens.
 #include "app/App.h"
+#include "app/DisplayMode.h"
 #include "core/Report.h"
 #include "data/SystemData.h"
 #include "gfx/Display.h"
@@ -106,8 +107,18 @@ bool cApp::StartDisplay()
         Trace("DDSetTransmit失敗");
         return false;
     }
-    // A window always presents by copying.
-    d.copyInsteadOfFlip = d.windowed || !d.vsync || d.refreshRate < 60;
+    // The display's refresh rate decides vertical sync and, under the
+    // DirectDraw rules, flipping (a window always presents by copying).
+    const cPresentPlan plan = PlanPresent(d.IsD3D(), d.windowed != 0, d.vsync != 0, m_window->RefreshRate());
+    d.refreshRate = plan.refreshRate;
+    d.copyInsteadOfFlip = plan.copyInsteadOfFlip;
+    if (d.IsD3D()) {
+        Report("RefreshRate : %d", plan.refreshRate);
+        if (plan.rateRefused) Report("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
+    } else {
+        Report("RR : %d", plan.refreshRate);
+    }
+    d.vsync = plan.vsync ? 1 : 0;
 
     if (pictures && !LoadAllSystemSurfaces()) return false;
     if (!CreateSystemFonts()) return false;

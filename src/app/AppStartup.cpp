@@ -91,10 +91,13 @@ bool cApp::ApplyStartupSettings()
 void cApp::FinishDisplayStart()
 {
     const cDisplayContext& d = Display();
-    // Vertical sync paces presenting only where frames are paced at all.
+    // Vertical sync paces presenting only where frames are paced at all;
+    // where it is on, the display paces the frames and the timer waits no
+    // more (the Direct3D rules; the DirectDraw rules always keep their own
+    // frame timer).
     bool vsync = false;
     if (d.vsync && !m_opts.fast) vsync = m_window->SetVSync(true);
-    Report("RR : %d", m_window->RefreshRate());
+    m_scenes->SetTimerPacing(!vsync);
     Report("Present : %s", vsync ? "with vertical sync" : d.vsync ? "vertical sync not available" : "without vertical sync");
     Report("Renderer : %s", m_window->RendererName().c_str());
 }

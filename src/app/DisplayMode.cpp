@@ -50,6 +50,20 @@ bool DecideDisplayMode(SYSTEMINIDATA& ini, const cSystemData& sys, cDisplayDecis
     return true;
 }
 
+cPresentPlan PlanPresent(bool d3d, bool windowed, bool vsyncWanted, int refreshRate)
+{
+    cPresentPlan p;
+    p.refreshRate = refreshRate > 0 ? refreshRate : 60;
+    if (d3d) {
+        p.vsync = vsyncWanted && p.refreshRate == 60;
+        p.rateRefused = vsyncWanted && !p.vsync;
+        return p;
+    }
+    p.copyInsteadOfFlip = windowed || !vsyncWanted || p.refreshRate < 60;
+    p.vsync = !p.copyInsteadOfFlip;
+    return p;
+}
+
 bool AskDrawingMode(cBootData& boot, const ChoiceAsker& ask, const std::string& title, bool english)
 {
     if (boot.bNoAsk != 0) return true;

@@ -42,6 +42,21 @@ constexpr int kWindowDepth = 32;
 // False with the message to show when the combination cannot be shown.
 bool DecideDisplayMode(SYSTEMINIDATA& ini, const cSystemData& sys, cDisplayDecision& out, std::string& error);
 
+// How frames reach the screen once the display is known.
+struct cPresentPlan {
+    int refreshRate = 60;          // the display's rate (60 when it does not say)
+    bool vsync = false;            // present in step with the display
+    bool copyInsteadOfFlip = true;  // DirectDraw: present by copying
+    bool rateRefused = false;      // vertical sync given up: the display is not at 60 Hz
+};
+
+// The refresh-rate rule. Direct3D presents with vertical sync only on a
+// display at 60 Hz; on any other rate vertical sync is off and the timer
+// keeps the game at 60 frames a second. DirectDraw copies instead of
+// flipping in a window, without vertical sync and on a display below
+// 60 Hz; a flip waits for the display. `refreshRate` 0 means unknown.
+cPresentPlan PlanPresent(bool d3d, bool windowed, bool vsyncWanted, int refreshRate);
+
 // How the drawing-mode question is put to the player: a text, a caption,
 // the buttons (left to right) and the one that has the focus; the answer is
 // the button chosen, or -1 when none could be (the question is then taken

@@ -44,9 +44,28 @@ void cSceneManager::WaitFrame()
 
 void cSceneManager::Present()
 {
-    // Under the Direct3D rule the device's present waits for the frame time.
-    if (m_pacing == PacingRule::Direct3D) m_pacer.Direct3DWait(nFps);
+    // Under the Direct3D rule the device's present waits for the frame time,
+    // or for the display when it presents with vertical sync.
+    if (m_pacing == PacingRule::Direct3D && m_timerPacing) m_pacer.Direct3DWait(nFps);
     m_host.Present();
+    if (m_pacing == PacingRule::Direct3D && !m_timerPacing) WatchDisplayPacing();
+}
+
+void cSceneManager::WatchDisplayPacing()
+{
+    // Vertical sync that does not hold the frames back (a display that
+    // ignores it, a compositor that drops it) would run the game fast:
+    // 120 frames in under 1.6 s (75 a second) hand the pacing to the timer.
+    constexpr int kFrames = 120;
+    constexpr double kFastestMs = kFrames * 1000.0 / 75;
+    const double now = m_clock.NowMsPrecise();
+    if (m_paceFrames == 0) m_paceStart = now;
+    if (++m_paceFrames <= kFrames) return;
+    const double took = now - m_paceStart;
+    m_paceFrames = 0;
+    if (took >= kFastestMs) return;
+    m_timerPacing = true;
+    Report("Present : vertical sync lets %d frames through in %.0f ms, the timer paces the frames", kFrames, took);
 }
 
 void cSceneManager::SwitchScene(int kind)

@@ -69,6 +69,12 @@ public:
     uint64_t NowMs() { return m_clock.NowMs(); }
     void SetPacing(PacingRule rule) { m_pacing = rule; }
     PacingRule Pacing() const { return m_pacing; }
+    // Under the Direct3D rule the timer schedules the frames only when
+    // presenting does not wait for the display (vertical sync off). A
+    // display that is said to pace the frames but lets them through much
+    // faster than 60 a second gets the timer back.
+    void SetTimerPacing(bool on) { m_timerPacing = on; }
+    bool TimerPacing() const { return m_timerPacing; }
     void SetShowFps(int showFps) { m_showFps = showFps; }
     const cFrameStats& Stats() const { return m_stats; }
 
@@ -95,7 +101,12 @@ private:
     cFramePacer m_pacer;
     cFrameStats m_stats;
     PacingRule m_pacing = PacingRule::Direct3D;
+    bool m_timerPacing = true;
+    int m_paceFrames = 0;
+    double m_paceStart = 0;
     int m_showFps = 0;
+
+    void WatchDisplayPacing();
 };
 
 }  // namespace ulv

@@ -139,6 +139,41 @@ TEST(FramePacing, Direct3DRuleGivesTheExactRate)
     EXPECT_EQ(FramesInFirstSecond(PacingRule::Direct3D, 30), 30);
 }
 
+TEST(FramePacing, WithVerticalSyncTheDisplayPacesAndAFastDisplayGivesTheTimerBack)
+{
+    VirtualClock clock;
+    Probe host;
+    host.clock = &clock;
+    cSceneManager mgr(clock, host, nullptr);
+    mgr.SetPacing(PacingRule::Direct3D);
+    mgr.SetTimerPacing(false);
+    // A display that presents at once: no frame waits for the timer...
+    for (int i = 0; i < 100; ++i) mgr.Frame();
+    EXPECT_EQ(clock.NowMs(), 0u);
+    EXPECT_FALSE(mgr.TimerPacing());
+    // ...until 120 frames have come faster than 75 a second.
+    for (int i = 0; i < 30; ++i) mgr.Frame();
+    EXPECT_TRUE(mgr.TimerPacing());
+    const uint64_t before = clock.NowMs();
+    for (int i = 0; i < 60; ++i) mgr.Frame();
+    EXPECT_GE(clock.NowMs() - before, 980u);
+}
+
+TEST(FramePacing, ADisplayAt60HzKeepsPacing)
+{
+    VirtualClock clock;
+    struct Display60 : Probe {
+        VirtualClock* c = nullptr;
+        void Present() override { c->AdvanceMs(16); }  // each present waits for the display
+    } host;
+    host.c = &clock;
+    cSceneManager mgr(clock, host, nullptr);
+    mgr.SetPacing(PacingRule::Direct3D);
+    mgr.SetTimerPacing(false);
+    for (int i = 0; i < 600; ++i) mgr.Frame();
+    EXPECT_FALSE(mgr.TimerPacing());
+}
+
 TEST(FramePacing, RateBelowOneMeansSixty)
 {
     EXPECT_EQ(FramesInFirstSecond(PacingRule::Direct3D, 0), 60);
