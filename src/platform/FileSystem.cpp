@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -110,6 +111,20 @@ namespace {
 
 thread_local std::string g_readError;
 
+std::filesystem::path g_gameFolder;
+
+bool IsUnder(const std::filesystem::path& p, const std::filesystem::path& root)
+{
+    auto r = root.begin(), q = p.begin();
+    for (; r != root.end(); ++r, ++q) {
+        if (r->empty()) continue;  // a trailing separator
+        if (q == p.end() || *q != *r) return false;
+    }
+    return true;
+}
+
+const char* const kLeavesGameFolderText = "a link leads out of the game folder";
+
 }  // namespace
 
 const std::string& ReadErrorText()
@@ -117,9 +132,38 @@ const std::string& ReadErrorText()
     return g_readError;
 }
 
+void ConfineWritesToGameFolder(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    g_gameFolder = folder.empty() ? fs::path() : fs::absolute(folder, ec).lexically_normal();
+}
+
+bool WriteStaysInGameFolder(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    if (g_gameFolder.empty()) return true;
+    std::error_code ec;
+    const fs::path abs = fs::absolute(path, ec).lexically_normal();
+    if (ec || !IsUnder(abs, g_gameFolder)) return true;
+    // Where the write lands once every link on the way is followed.
+    const fs::path lands = fs::weakly_canonical(abs, ec);
+    if (ec) return true;  // the write fails on its own
+    const fs::path game = fs::weakly_canonical(g_gameFolder, ec);
+    if (!ec && IsUnder(lands, game)) return true;
+    const fs::path userData = g_gameFolder / "user_data";
+    const fs::path userDataLands = fs::weakly_canonical(userData, ec);
+    return !ec && IsUnder(abs, userData) && IsUnder(lands, userDataLands);
+}
+
 FILE* OpenRegularFile(const std::string& path, const char* mode)
 {
     const std::string_view m = mode ? mode : "rb";
+    if (!m.starts_with("r") && !WriteStaysInGameFolder(path)) {
+        g_readError = kLeavesGameFolderText;
+        errno = EACCES;
+        return nullptr;
+    }
     int flags = O_RDONLY;
     if (m.starts_with("w")) flags = O_WRONLY | O_CREAT | O_TRUNC;
     else if (m.starts_with("a")) flags = O_WRONLY | O_CREAT | O_APPEND;
@@ -230,6 +274,7 @@ bool IsDiskFull(int err)
 std::string WriteErrorText(int err)
 {
     if (IsDiskFull(err)) return "the disk is full";
+    if (err == kWriteLeavesGameFolder) return kLeavesGameFolderText;
     return err ? std::strerror(err) : "failed";
 }
 
@@ -248,6 +293,10 @@ bool cAtomicFile::Open(const std::string& path)
     Abandon();
     m_error = 0;
     t_lastWriteError = 0;
+    if (!WriteStaysInGameFolder(path)) {
+        Fail(kWriteLeavesGameFolder);
+        return false;
+    }
     m_target = WriteTarget(path, m_inPlace);
     m_tmp = m_inPlace ? m_target : m_target + ".tmp" + std::to_string(getpid());
     m_fd = ::open(m_tmp.c_str(), O_WRONLY | O_CREAT | (m_inPlace ? 0 : O_TRUNC) | O_CLOEXEC, 0644);

@@ -42,6 +42,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
 // regular file", "larger than N bytes" or the system's text.
 const std::string& ReadErrorText();
 
+// Writes into the game folder stay inside it. A game unpacked from an
+// archive can carry symbolic links: a write to a path inside the game
+// folder whose links lead out of it is refused, unless it goes through
+// user_data, which the player may keep elsewhere on purpose. Paths outside
+// the game folder (a file named on the command line) are written as they
+// are. An empty folder lifts the rule.
+void ConfineWritesToGameFolder(const std::string& folder);
+// Whether a write to `path` keeps to that rule.
+bool WriteStaysInGameFolder(const std::string& path);
+// The error of a write refused by that rule (LastWriteError, cAtomicFile).
+constexpr int kWriteLeavesGameFolder = -1000;
+
 // Writes a file through a temporary file in the same folder, flushed to disk
 // and renamed over the old one. Returns false, leaving the old file as it
 // was, when any step fails.
@@ -57,7 +69,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view text);
 int LastWriteError();
 // Whether an errno value means the disk (or the user's share of it) is full.
 bool IsDiskFull(int err);
-// A short reason for the report: "the disk is full", or the system's text.
+// A short reason for the report: "the disk is full", a link that leads out
+// of the game folder, or the system's text.
 std::string WriteErrorText(int err);
 
 // The same for a file written piece by piece: nothing replaces the old file

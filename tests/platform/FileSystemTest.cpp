@@ -169,5 +169,44 @@ TEST(ReadWholeFile, RefusesAPipeADeviceOrAFolderAtOnce)
     std::fclose(f);
 }
 
+TEST(ConfinedWrites, LinksInsideTheGameFolderThatLeadOutAreNotWrittenThrough)
+{
+    namespace fs = std::filesystem;
+    TempDir game, outside;
+    const fs::path g = game.Path(), o = outside.Path();
+    test::WriteText(o / "secret.txt", "keep");
+    fs::create_directories(g / "user_data");
+    fs::create_symlink(o / "secret.txt", g / "user_data" / "Option.dat");
+    fs::create_symlink(o / "secret.txt", g / "Report_Game.txt");
+    fs::create_symlink(o, g / "bmp");
+    test::WriteText(g / "data" / "inner.txt", "x");
+    fs::create_symlink(g / "data" / "inner.txt", g / "user_data" / "inside.dat");
+    ConfineWritesToGameFolder(g.string());
+
+    // Out through a file link, a folder link, and for the report.
+    EXPECT_FALSE(WriteFileAtomic((g / "user_data" / "Option.dat").string(), "new"));
+    EXPECT_EQ(LastWriteError(), kWriteLeavesGameFolder);
+    EXPECT_EQ(WriteErrorText(LastWriteError()), "a link leads out of the game folder");
+    EXPECT_FALSE(WriteFileAtomic((g / "bmp" / "shot.png").string(), "new"));
+    EXPECT_EQ(OpenRegularFile((g / "Report_Game.txt").string(), "wb"), nullptr);
+    EXPECT_EQ(ReadErrorText(), "a link leads out of the game folder");
+    EXPECT_EQ(test::ReadText(o / "secret.txt"), "keep");
+    EXPECT_FALSE(fs::exists(o / "shot.png"));
+
+    // A link that stays inside, a file named outside the game folder, and
+    // user_data kept elsewhere on purpose are written.
+    EXPECT_TRUE(WriteFileAtomic((g / "user_data" / "inside.dat").string(), "in"));
+    EXPECT_EQ(test::ReadText(g / "data" / "inner.txt"), "in");
+    EXPECT_TRUE(WriteFileAtomic((o / "state.json").string(), "{}"));
+    fs::remove_all(g / "user_data");
+    fs::create_directories(o / "saves");
+    fs::create_symlink(o / "saves", g / "user_data");
+    EXPECT_TRUE(WriteFileAtomic((g / "user_data" / "Option.dat").string(), "opt"));
+    EXPECT_EQ(test::ReadText(o / "saves" / "Option.dat"), "opt");
+
+    ConfineWritesToGameFolder("");
+    EXPECT_TRUE(WriteFileAtomic((g / "bmp" / "shot.png").string(), "new"));
+}
+
 }  // namespace
 }  // namespace ulv
