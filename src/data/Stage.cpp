@@ -294,18 +294,28 @@ void cEdStage::Normalize(const cReadContext& ctx)
     ValidateList(vPutChara, "vPutChara", inner);
     ValidateList(vPutItem, "vPutItem", inner);
 
-    // A block placed outside the map has no cell to occupy.
-    for (size_t i = 0; i < vPutBlock.size();) {
+    // A block placed outside the map has no cell to occupy. The first few
+    // are named, the rest counted; the others keep their order.
+    constexpr size_t kNamed = 10;
+    size_t kept = 0, dropped = 0;
+    for (size_t i = 0; i < vPutBlock.size(); ++i) {
         const cEdBlock& b = vPutBlock[i];
         if (b.nPosX >= 0 && b.nPosX < nWidth && b.nPosY >= 0 && b.nPosY < nHeight) {
-            ++i;
+            if (kept != i) vPutBlock[kept] = std::move(vPutBlock[i]);
+            ++kept;
             continue;
         }
-        Report("block placement %zu at (%d, %d) lies outside the %d x %d map: dropped", i, b.nPosX, b.nPosY, nWidth,
-               nHeight);
-        NoteCorrection("vPutBlock[%zu] at (%d, %d) outside the map: dropped", i, b.nPosX, b.nPosY);
-        vPutBlock.erase(vPutBlock.begin() + static_cast<std::ptrdiff_t>(i));
+        if (dropped++ < kNamed) {
+            Report("block placement %zu at (%d, %d) lies outside the %d x %d map: dropped", i, b.nPosX, b.nPosY,
+                   nWidth, nHeight);
+            NoteCorrection("vPutBlock[%zu] at (%d, %d) outside the map: dropped", i, b.nPosX, b.nPosY);
+        }
     }
+    if (dropped > kNamed) {
+        Report("%zu more block placements lie outside the %d x %d map: dropped", dropped - kNamed, nWidth, nHeight);
+        NoteCorrection("%zu more block placements outside the map: dropped", dropped - kNamed);
+    }
+    vPutBlock.resize(kept);
     const auto items = static_cast<long long>(vPutItem.size());
     for (size_t i = 0; i < vPutChara.size(); ++i) {
         cEdChara& c = vPutChara[i];

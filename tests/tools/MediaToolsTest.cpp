@@ -113,6 +113,44 @@ TEST_F(MediaTools, BadScriptsNameTheLineAndWriteNothing)
     }
 }
 
+TEST_F(MediaTools, TheWorkOfAScriptIsBoundedByWhatItMakes)
+{
+    auto repeated = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        std::string tool, script, message;  // an empty message: the script is made, and quickly
+    };
+    const Case cases[] = {
+        // Shapes far larger than the canvas are clipped to it.
+        {"art", "size 64 64\nellipse 32 32 100000 100000 1\nring 0 0 100000 2 50000\nline -100000 0 100000 63 3 9\n", ""},
+        {"art", "size 4 4\nnoise 1 0 0 100000 100000 1 2\n", "line 2: the script draws more than 64 times the canvas"},
+        {"art", "size 4 4\ndots 1 100000 0 0 4 4 1 2\n" + repeated("dots 1 100000 0 0 4 4 1 2\n", 60),
+         "the script draws more than 64 times the canvas"},
+        {"sound", "rate 8000\n" + repeated("tone sine 440 440 10000 0.5\nat 0\n", 10),
+         "line 18: the voices render more than 8 times ten seconds of sound"},
+        {"notes", "track a\n" + repeated("repeat 999\n", 8) + repeated("endrepeat\n", 8),
+         "the repeats run more than 2000000 lines"},
+        {"notes", "track a\nrepeat 999\nrepeat 999\nprogram 1\nvolume 1\npan 1\nendrepeat\nendrepeat\n",
+         "the song has more than 1000000 events"},
+        {"notes", "repeat 300\ntrack a\nendrepeat\n", "line 2: more than 256 tracks"},
+    };
+    ASSERT_EQ(Run("palette Palette.bmp"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 80));
+        WriteText("in.txt", c.script);
+        std::filesystem::remove(dir.Path() / "out.bin");
+        const std::string args = c.tool == "art" ? "art in.txt Palette.bmp out.bin" : c.tool + " in.txt out.bin";
+        EXPECT_EQ(Run(args), c.message.empty() ? 0 : 1) << err;
+        if (!c.message.empty()) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.bin"));
+        }
+    }
+}
+
 TEST_F(MediaTools, SoundsAre16BitPcmOfTheScriptedLength)
 {
     WriteText("s.snd", "rate 22050\ntone square 880 880 100 0.5\nat 50\nnoise 100 0.5\n");

@@ -66,6 +66,10 @@ TEST_F(StageTool, MapFaultsNameTheirPlace)
         {R"({"record": {}, "legend": {"x": {"vPutBlock": {"common": 0}}}, "map": ["x"]})", "common must be"},
         {R"({"record": {}, "map": [3]})", "map row 0 is not a string"},
         {R"({"record": {}})", "not a JSON object with a \"record\" and a \"map\""},
+        {R"({"record": {"nWidth": 3, "nHeight": 2}, "legend": {"#": {"vPutBlock": {}}}, "map": ["...", "...#"]})",
+         "map row 1 column 3: \"#\" lies outside the stage's 3 x 2 blocks"},
+        {R"({"record": {"nWidth": 5000, "nHeight": 5000}, "legend": {}, "map": []})",
+         "the stage is 5000 x 5000 blocks: a stage has 1..4194304 cells"},
     };
     for (const Case& c : cases) {
         test::WriteText(dir.Path() / "bad.json", c.json);

@@ -14,6 +14,21 @@ namespace ulv::tool {
 namespace {
 
 constexpr int kMaxSide = 4096;
+// The pixels a script may visit: every shape is clipped to the canvas, and
+// all of them together may cover the canvas this many times over (plus a
+// fixed allowance for small pictures).
+constexpr int64_t kCoverings = 64;
+constexpr int64_t kSmallAllowance = int64_t{1} << 22;
+
+// The part of [start, start + count) that lies within [0, limit).
+struct Span {
+    int64_t from, to;
+    int64_t Size() const { return std::max<int64_t>(0, to - from); }
+};
+Span Clip(int64_t start, int64_t count, int64_t limit)
+{
+    return {std::max<int64_t>(start, 0), std::min<int64_t>(start + count, limit)};
+}
 
 // The game's generator rule, for scripts that scatter dots.
 struct Lcg {
@@ -103,36 +118,62 @@ private:
         return false;
     }
 
+    // Counts pixels against the script's allowance; false (and the line
+    // refused) once it is spent.
+    bool Spend(int64_t pixels)
+    {
+        m_spent += std::max<int64_t>(pixels, 0);
+        const int64_t allowance = kCoverings * m_canvas.width * m_canvas.height + kSmallAllowance;
+        if (m_spent <= allowance) return true;
+        Fail("the script draws more than " + std::to_string(kCoverings) + " times the canvas");
+        return false;
+    }
+
     void Rect(int x, int y, int w, int h, int c)
     {
-        for (int j = std::max(0, y); j < std::min(y + h, m_canvas.height); ++j)
-            for (int i = std::max(0, x); i < std::min(x + w, m_canvas.width); ++i) m_canvas.Set(i, j, uint8_t(c));
+        const Span xs = Clip(x, w, m_canvas.width), ys = Clip(y, h, m_canvas.height);
+        if (!Spend(xs.Size() * ys.Size())) return;
+        for (int64_t j = ys.from; j < ys.to; ++j)
+            for (int64_t i = xs.from; i < xs.to; ++i) m_canvas.Set(int(i), int(j), uint8_t(c));
+    }
+
+    // Calls `at(i, j)` for the offsets from (cx, cy) within `rx` and `ry`
+    // that fall on the canvas.
+    template <class At>
+    void AroundCentre(int cx, int cy, int rx, int ry, At at)
+    {
+        const Span iOn = {std::max<int64_t>(-rx, -cx), std::min<int64_t>(int64_t{rx} + 1, int64_t{m_canvas.width} - cx)};
+        const Span jOn = {std::max<int64_t>(-ry, -cy), std::min<int64_t>(int64_t{ry} + 1, int64_t{m_canvas.height} - cy)};
+        if (!Spend(iOn.Size() * jOn.Size())) return;
+        for (int64_t j = jOn.from; j < jOn.to; ++j)
+            for (int64_t i = iOn.from; i < iOn.to; ++i) at(i, j);
     }
 
     void Ellipse(int cx, int cy, int rx, int ry, int c)
     {
         if (rx <= 0 || ry <= 0) return;
-        for (int j = -ry; j <= ry; ++j)
-            for (int i = -rx; i <= rx; ++i)
-                if (double(i) * i / (double(rx) * rx) + double(j) * j / (double(ry) * ry) <= 1.0)
-                    m_canvas.Set(cx + i, cy + j, uint8_t(c));
+        AroundCentre(cx, cy, rx, ry, [&](int64_t i, int64_t j) {
+            if (double(i) * i / (double(rx) * rx) + double(j) * j / (double(ry) * ry) <= 1.0)
+                m_canvas.Set(int(cx + i), int(cy + j), uint8_t(c));
+        });
     }
 
     void Ring(int cx, int cy, int r, int c, int t)
     {
-        for (int j = -r; j <= r; ++j)
-            for (int i = -r; i <= r; ++i) {
-                int d = i * i + j * j;
-                if (d <= r * r && d > (r - t) * (r - t)) m_canvas.Set(cx + i, cy + j, uint8_t(c));
-            }
+        if (r < 0) return;
+        const int64_t outer = int64_t{r} * r, inner = (int64_t{r} - t) * (int64_t{r} - t);
+        AroundCentre(cx, cy, r, r, [&](int64_t i, int64_t j) {
+            const int64_t d = i * i + j * j;
+            if (d <= outer && d > inner) m_canvas.Set(int(cx + i), int(cy + j), uint8_t(c));
+        });
     }
 
     void Line(int x0, int y0, int x1, int y1, int c, int t)
     {
         int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         for (int k = 0; k <= n; ++k) {
-            int x = n == 0 ? x0 : x0 + (x1 - x0) * k / n;
-            int y = n == 0 ? y0 : y0 + (y1 - y0) * k / n;
+            int x = n == 0 ? x0 : int(x0 + int64_t{x1 - x0} * k / n);
+            int y = n == 0 ? y0 : int(y0 + int64_t{y1 - y0} * k / n);
             Rect(x - t / 2, y - t / 2, t, t, c);
         }
     }
@@ -171,8 +212,11 @@ private:
     void Copy(int sx, int sy, int w, int h, int dx, int dy, bool mirror, bool keyed)
     {
         IndexedPicture from = m_canvas;
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) {
+        // Only the pixels that land on the canvas.
+        const Span is = Clip(-int64_t{dx}, int64_t{m_canvas.width}, w), js = Clip(-int64_t{dy}, int64_t{m_canvas.height}, h);
+        if (!Spend(is.Size() * js.Size())) return;
+        for (int j = int(js.from); j < js.to; ++j)
+            for (int i = int(is.from); i < is.to; ++i) {
                 uint8_t c = from.At(sx + (mirror ? w - 1 - i : i), sy + j);
                 if (keyed && c == 0) continue;
                 m_canvas.Set(dx + i, dy + j, c);
@@ -239,17 +283,23 @@ private:
         } else if (cmd == "checker") {
             if (!need(7, 7) || !Color(v[5]) || !Color(v[6])) return;
             if (v[4] < 1) return Fail("checker squares need a size");
-            for (int j = 0; j < v[3]; ++j)
-                for (int i = 0; i < v[2]; ++i)
+            const Span is = Clip(-int64_t{v[0]}, int64_t{m_canvas.width}, v[2]);
+            const Span js = Clip(-int64_t{v[1]}, int64_t{m_canvas.height}, v[3]);
+            if (!Spend(is.Size() * js.Size())) return;
+            for (int j = int(js.from); j < js.to; ++j)
+                for (int i = int(is.from); i < is.to; ++i)
                     m_canvas.Set(v[0] + i, v[1] + j, uint8_t(((i / v[4] + j / v[4]) % 2) ? v[6] : v[5]));
         } else if (cmd == "noise") {
             if (!need(7, 7) || !Color(v[5]) || !Color(v[6])) return;
+            // Every pixel of the area draws a number, on the canvas or not.
+            if (!Spend(int64_t{std::max(v[3], 0)} * std::max(v[4], 0))) return;
             Lcg r{uint32_t(v[0])};
             for (int j = 0; j < v[4]; ++j)
                 for (int i = 0; i < v[3]; ++i) m_canvas.Set(v[1] + i, v[2] + j, uint8_t(r.Between(v[5], v[6])));
         } else if (cmd == "dots") {
             if (!need(8, 8) || !Color(v[6]) || !Color(v[7])) return;
             if (v[1] < 0 || v[4] < 1 || v[5] < 1) return Fail("dots need a count and an area");
+            if (!Spend(v[1])) return;
             Lcg r{uint32_t(v[0])};
             for (int k = 0; k < v[1]; ++k) {
                 int x = v[2] + r.Next() % v[4];
@@ -258,10 +308,11 @@ private:
             }
         } else if (cmd == "recolor") {
             if (!need(6, 6) || !Color(v[4]) || !Color(v[5])) return;
-            for (int j = 0; j < v[3]; ++j)
-                for (int i = 0; i < v[2]; ++i)
-                    if (m_canvas.At(v[0] + i, v[1] + j) == v[4] && m_canvas.Inside(v[0] + i, v[1] + j))
-                        m_canvas.Set(v[0] + i, v[1] + j, uint8_t(v[5]));
+            const Span xs = Clip(v[0], v[2], m_canvas.width), ys = Clip(v[1], v[3], m_canvas.height);
+            if (!Spend(xs.Size() * ys.Size())) return;
+            for (int64_t j = ys.from; j < ys.to; ++j)
+                for (int64_t i = xs.from; i < xs.to; ++i)
+                    if (m_canvas.At(int(i), int(j)) == v[4]) m_canvas.Set(int(i), int(j), uint8_t(v[5]));
         } else if (cmd == "copy") {
             if (!need(6, 6)) return;
             bool mirror = false, keyed = false;
@@ -305,6 +356,7 @@ private:
     int m_artRows = -1;  // -1 outside an art block
     int m_artX = 0, m_artY = 0, m_artScale = 1;
     std::string m_error;
+    int64_t m_spent = 0;
 };
 
 }  // namespace

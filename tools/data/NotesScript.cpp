@@ -11,6 +11,12 @@ namespace {
 
 constexpr uint32_t kMaxTicks = NotesSong::kTicksPerQuarter * 4 * 2000;  // 2000 bars
 constexpr int kMaxRepeatDepth = 8;
+// The work a script may ask for: lines run (repeats included), events and
+// tracks written. Nested repeats multiply quickly; past these the script is
+// refused at the line that passed them.
+constexpr uint64_t kMaxLinePasses = 2'000'000;
+constexpr size_t kMaxEvents = 1'000'000;
+constexpr size_t kMaxTracks = 256;
 
 struct TrackState {
     MidiTrack track;
@@ -26,6 +32,23 @@ public:
         std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) m_lines.push_back(line);
+        // Each line's first word and each repeat's end, found once: repeats
+        // run their lines many times over.
+        for (const std::string& l : m_lines) {
+            std::istringstream words(Strip(l));
+            std::string first;
+            words >> first;
+            m_first.push_back(first);
+        }
+        m_end.assign(m_lines.size(), 0);
+        std::vector<size_t> open;
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (m_first[i] == "repeat") open.push_back(i);
+            if (m_first[i] == "endrepeat" && !open.empty()) {
+                m_end[open.back()] = i;
+                open.pop_back();
+            }
+        }
         // Track 0: tempo and nothing else.
         m_tracks.push_back(TrackState{});
         Lines(0, m_lines.size(), 0);
@@ -62,36 +85,34 @@ private:
     void Lines(size_t from, size_t to, int depth)
     {
         for (size_t i = from; i < to && m_error.empty(); ++i) {
+            if (++m_linePasses > kMaxLinePasses)
+                return Fail(i, "the repeats run more than " + std::to_string(kMaxLinePasses) + " lines");
+            const std::string& first = m_first[i];
+            if (first.empty()) continue;
             std::istringstream words(Strip(m_lines[i]));
-            std::string first;
-            if (!(words >> first)) continue;
+            words >> std::ws;
+            words.ignore(static_cast<std::streamsize>(first.size()));
             if (first == "repeat") {
                 int n = 0;
                 if (!(words >> n) || n < 1 || n > 999) return Fail(i, "repeat needs a count 1..999");
                 if (depth >= kMaxRepeatDepth) return Fail(i, "repeats nested too deeply");
-                size_t end = MatchingEnd(i);
+                size_t end = m_end[i];
                 if (end == 0) return Fail(i, "repeat without endrepeat");
-                for (int k = 0; k < n && m_error.empty(); ++k) Lines(i + 1, end, depth + 1);
+                // Every pass counts, also the pass of an empty block.
+                for (int k = 0; k < n && m_error.empty(); ++k) {
+                    if (++m_linePasses > kMaxLinePasses)
+                        return Fail(i, "the repeats run more than " + std::to_string(kMaxLinePasses) + " lines");
+                    Lines(i + 1, end, depth + 1);
+                }
                 i = end;
             } else if (first == "endrepeat") {
                 return Fail(i, "endrepeat without repeat");
             } else {
                 Line(i, first, words);
+                if (m_events > kMaxEvents)
+                    return Fail(i, "the song has more than " + std::to_string(kMaxEvents) + " events");
             }
         }
-    }
-
-    size_t MatchingEnd(size_t start) const
-    {
-        int open = 0;
-        for (size_t i = start; i < m_lines.size(); ++i) {
-            std::istringstream words(Strip(m_lines[i]));
-            std::string first;
-            if (!(words >> first)) continue;
-            if (first == "repeat") ++open;
-            if (first == "endrepeat" && --open == 0) return i;
-        }
-        return 0;
     }
 
     bool Value(size_t line, std::istringstream& words, int lo, int hi, int& v)
@@ -105,6 +126,7 @@ private:
     {
         TrackState& t = m_tracks.back();
         t.track.push_back(MidiEvent{t.tick, {uint8_t(0xB0 | t.channel), uint8_t(number), uint8_t(value)}});
+        ++m_events;
     }
 
     void Line(size_t i, const std::string& first, std::istringstream& words)
@@ -115,6 +137,8 @@ private:
             return;
         }
         if (first == "track") {
+            if (m_tracks.size() > kMaxTracks) return Fail(i, "more than " + std::to_string(kMaxTracks) + " tracks");
+            ++m_events;
             std::string name;
             std::getline(words, name);
             name.erase(0, name.find_first_not_of(' '));
@@ -129,8 +153,10 @@ private:
         if (first == "channel") {
             if (Value(i, words, 0, 15, v)) t.channel = v;
         } else if (first == "program") {
-            if (Value(i, words, 0, 127, v))
+            if (Value(i, words, 0, 127, v)) {
                 t.track.push_back(MidiEvent{t.tick, {uint8_t(0xC0 | t.channel), uint8_t(v)}});
+                ++m_events;
+            }
         } else if (first == "volume") {
             if (Value(i, words, 0, 127, v)) Controller(7, v);
         } else if (first == "pan") {
@@ -192,14 +218,19 @@ private:
             auto ch = uint8_t(t.channel);
             for (int n : chord) t.track.push_back(MidiEvent{t.tick, {uint8_t(0x90 | ch), uint8_t(n), uint8_t(t.velocity)}});
             for (int n : chord) t.track.push_back(MidiEvent{off, {uint8_t(0x80 | ch), uint8_t(n), 0}});
+            m_events += 2 * chord.size();
         }
         t.tick += ticks;
     }
 
     std::vector<std::string> m_lines;
+    std::vector<std::string> m_first;  // each line's first word
+    std::vector<size_t> m_end;         // a repeat's endrepeat line, 0 when it has none
     std::vector<TrackState> m_tracks;
     uint32_t m_tempo = 500000;  // microseconds per quarter
     std::string m_error;
+    uint64_t m_linePasses = 0;
+    size_t m_events = 0;
 };
 
 }  // namespace

@@ -11,6 +11,9 @@ namespace ulv::tool {
 namespace {
 
 constexpr double kMaxMs = 10000;  // ten seconds per voice and in all
+// Voices may overlap (time goes back), but all of them together render at
+// most this many times the longest sound.
+constexpr double kMaxRenderings = 8;
 
 enum class Wave { Sine, Square, Triangle, Saw };
 
@@ -95,6 +98,15 @@ private:
         return true;
     }
 
+    // Counts the samples a voice renders against the script's allowance.
+    bool Render(size_t n)
+    {
+        m_rendered += double(n);
+        if (m_rendered <= kMaxRenderings * kMaxMs * m_rate / 1000) return true;
+        Fail("the voices render more than " + std::to_string(int(kMaxRenderings)) + " times ten seconds of sound");
+        return false;
+    }
+
     // Level at sample i of n: a 3 ms attack, then a fade to 0 (or an even
     // level with a 10 ms release).
     double Envelope(size_t i, size_t n, bool even) const
@@ -116,7 +128,7 @@ private:
             !Number(words, ms, 1, kMaxMs, "length") || !Number(words, vol, 0, 1, "volume"))
             return;
         size_t first, n;
-        if (!Span(ms, first, n)) return;
+        if (!Span(ms, first, n) || !Render(n)) return;
         ++m_voices;
         double phase = 0;
         for (size_t i = 0; i < n; ++i) {
@@ -138,7 +150,7 @@ private:
             if (!Number(words, hz, 20, 48000, "noise frequency")) return;
         }
         size_t first, n;
-        if (!Span(ms, first, n)) return;
+        if (!Span(ms, first, n) || !Render(n)) return;
         ++m_voices;
         double held = 0, step = 1;
         for (size_t i = 0; i < n; ++i) {
@@ -175,6 +187,7 @@ private:
     int m_rate = 44100;
     int m_line = 0;
     int m_voices = 0;
+    double m_rendered = 0;
     double m_cursorMs = 0;
     uint32_t m_noise = 1;
     std::vector<double> m_mix;

@@ -21,6 +21,7 @@
 #include "FileKinds.h"
 #include "ToolCommand.h"
 
+#include "data/Stage.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -35,6 +36,16 @@ struct ListInfo {
     size_t inheritFlags;  // groups an entry of the list may inherit
 };
 constexpr ListInfo kLists[] = {{"vPutBlock", 11}, {"vPutChara", 37}, {"vPutItem", 13}};
+// Each placement of the map becomes an entry of its own while the stage is
+// built: a map may place this many.
+constexpr size_t kMaxMapPlacements = size_t{1} << 18;
+
+// The stage's size when the record gives it; 0 when it does not.
+long long RecordSide(const nlohmann::json& record, const char* key)
+{
+    auto it = record.find(key);
+    return it != record.end() && it->is_number_integer() ? it->get<long long>() : 0;
+}
 
 // The placement a legend entry describes, without its cell; false with a
 // message when it is not one.
@@ -82,14 +93,26 @@ bool ExpandMap(nlohmann::json& in, std::string& error)
         error = "\"map\" must be an array of rows and \"legend\" an object";
         return false;
     }
+    // The map's size is checked first, before any placement is made.
     size_t width = 0;
     for (size_t row = 0; row < map.size(); ++row) {
         if (!map[row].is_string()) {
             error = "map row " + std::to_string(row) + " is not a string";
             return false;
         }
+        width = std::max(width, map[row].get_ref<const std::string&>().size());
+    }
+    const long long recordWidth = RecordSide(record, "nWidth"), recordHeight = RecordSide(record, "nHeight");
+    const long long stageWidth = recordWidth > 0 ? recordWidth : static_cast<long long>(width);
+    const long long stageHeight = recordHeight > 0 ? recordHeight : static_cast<long long>(map.size());
+    if (!StageSizeFits(stageWidth, stageHeight)) {
+        error = "the stage is " + std::to_string(stageWidth) + " x " + std::to_string(stageHeight) +
+                " blocks: a stage has 1.." + std::to_string(kMaxStageCells) + " cells";
+        return false;
+    }
+    size_t placements = 0;
+    for (size_t row = 0; row < map.size(); ++row) {
         const std::string& line = map[row].get_ref<const std::string&>();
-        width = std::max(width, line.size());
         for (size_t col = 0; col < line.size(); ++col) {
             const char c = line[col];
             if (c == '.' || c == ' ') continue;
@@ -98,6 +121,17 @@ bool ExpandMap(nlohmann::json& in, std::string& error)
             if (it == legend.end()) {
                 error = "map row " + std::to_string(row) + " column " + std::to_string(col) + ": \"" + key +
                         "\" is not in the legend";
+                return false;
+            }
+            if (static_cast<long long>(col) >= stageWidth || static_cast<long long>(row) >= stageHeight) {
+                error = "map row " + std::to_string(row) + " column " + std::to_string(col) + ": \"" + key +
+                        "\" lies outside the stage's " + std::to_string(stageWidth) + " x " +
+                        std::to_string(stageHeight) + " blocks";
+                return false;
+            }
+            if (++placements > kMaxMapPlacements) {
+                error = "map row " + std::to_string(row) + ": more than " + std::to_string(kMaxMapPlacements) +
+                        " placements";
                 return false;
             }
             std::string list;
