@@ -11,6 +11,7 @@ mkdir -p "$work/game" "$work/run"
 # The demo game: its default data as the data, and its pictures, sounds and
 # music.
 cp -r "$game/default" "$work/game/data"
+cp "$game/System.ini" "$work/game/"
 for media in bmp wave bgm; do
   if [ -d "$game/$media" ]; then cp -r "$game/$media" "$work/game/"; fi
 done
@@ -34,3 +35,20 @@ if grep -q "Palette.bmp is missing" "$work/game/Report_Game.txt"; then
   echo "the demo started without its palette picture" >&2
   exit 1
 fi
+
+# A box on screen (the game folder has no System.ini) does not hold a quit
+# request: asked to quit, the player ends within a few seconds.
+rm "$work/game/System.ini"
+xvfb-run -a -s "-screen 0 800x600x24" sh -c '
+  "$0" --game "$1" &
+  pid=$!
+  sleep 4
+  kill -TERM "$pid"
+  for i in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; exit $?; }
+    sleep 0.1
+  done
+  kill -KILL "$pid"
+  echo "the player did not quit while its box was on screen" >&2
+  exit 1' "$player" "$work/game"
+grep -q "System.ini の読み込みに失敗しました！" "$work/game/Report_Game.txt"

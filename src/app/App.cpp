@@ -120,18 +120,31 @@ MsgAnswer cApp::Ask(const std::string& text, const std::string& caption, MsgButt
         Report("[%s] %s -> %s", caption.c_str(), text.c_str(), a == MsgAnswer::Yes ? "yes" : "no");
         return a;
     }
-    if (m_opts.headless) Report("[%s] %s", caption.c_str(), text.c_str());
-    return m_box->Show(text, caption, buttons, defaultAnswer);
+    if (!m_nativeBox) {
+        Report("[%s] %s", caption.c_str(), text.c_str());
+        return m_box->Show(text, caption, buttons, defaultAnswer);
+    }
+    SetQuitEndsProcess(true);
+    const MsgAnswer a = m_box->Show(text, caption, buttons, defaultAnswer);
+    SetQuitEndsProcess(false);
+    return a;
 }
 
 int cApp::Run()
 {
     SetTraceFile("EC_Game.txt", false);
     if (!EnterGameFolder(m_opts.gameDir)) return kExitStartupFailed;
-    if (m_opts.headless) {
-        m_box = std::make_unique<HeadlessMessageBox>();
-    } else {
+    {
+        std::error_code ec;
+        ConfineWritesToGameFolder(fs::current_path(ec).string());
+    }
+    // A run bounded by --frames must end on its own: its boxes are written
+    // out and answered as headless, never left waiting on screen.
+    m_nativeBox = !m_opts.headless && m_opts.frames < 0;
+    if (m_nativeBox) {
         m_box = std::make_unique<SdlMessageBox>();
+    } else {
+        m_box = std::make_unique<HeadlessMessageBox>();
     }
     SetErrorBoxHandler([this](const std::string& text) { Ask(text, "エラー", MsgButtons::Ok, MsgAnswer::Ok); });
     SetMesBoxHandler([this](const std::string& text, const std::string& caption) {
@@ -141,7 +154,7 @@ int cApp::Run()
     // settled before this one starts its own.
     if (!EnforceSingleInstance()) return kExitNotStarted;
     if (!OpenReport()) {
-        std::fprintf(stderr, "ulvoran: cannot create Report_Game.txt in the game folder\n");
+        std::fprintf(stderr, "ulvoran: cannot create Report_Game.txt in the game folder: %s\n", ReadErrorText().c_str());
         return kExitStartupFailed;
     }
     Report("App : ver %d", kDataVersion);
@@ -241,7 +254,7 @@ bool cApp::CreateWindow()
         Report("window: %s", error.c_str());
         return false;
     }
-    static_cast<SdlMessageBox*>(m_box.get())->SetParent(NativeWindow(*m_window));
+    if (m_nativeBox) static_cast<SdlMessageBox*>(m_box.get())->SetParent(NativeWindow(*m_window));
     return true;
 }
 
@@ -430,8 +443,10 @@ bool cApp::CloseSequence(bool confirm)
     if (!m_opts.screenshot.empty()) {
         const std::vector<uint32_t>& frame = m_presented ? Display().frame : DDComposeFrame();
         if (!SaveScreenshot(m_opts.screenshot, frame.data(), kScreenWidth, kScreenHeight)) {
-            Report("screenshot %s could not be written: %s", m_opts.screenshot.c_str(),
-                   WriteErrorText(LastWriteError()).c_str());
+            const std::string why = WriteErrorText(LastWriteError());
+            Report("screenshot %s could not be written: %s", m_opts.screenshot.c_str(), why.c_str());
+            std::fprintf(stderr, "ulvoran: screenshot %s could not be written: %s\n", m_opts.screenshot.c_str(),
+                         why.c_str());
             m_exitStatus = kExitStartupFailed;
         }
     }
@@ -491,7 +506,9 @@ void cApp::WriteState()
     const cPlayScene* scene = ActivePlayScene();
     const std::string text = scene ? scene->StateJson() : std::string("{\"stage\": null}\n");
     if (!WriteFileAtomic(m_opts.stateFile, text)) {
-        Report("state %s could not be written: %s", m_opts.stateFile.c_str(), WriteErrorText(LastWriteError()).c_str());
+        const std::string why = WriteErrorText(LastWriteError());
+        Report("state %s could not be written: %s", m_opts.stateFile.c_str(), why.c_str());
+        std::fprintf(stderr, "ulvoran: state %s could not be written: %s\n", m_opts.stateFile.c_str(), why.c_str());
         m_exitStatus = kExitStartupFailed;
     }
 }
@@ -573,7 +590,7 @@ void cApp::SaveScreenshotKey()
     if (SaveScreenshot(path, DDComposeFrame().data(), kScreenWidth, kScreenHeight)) {
         Report("screenshot %s", path.c_str());
     } else {
-        Report("screenshot %s could not be written", path.c_str());
+        Report("screenshot %s could not be written: %s", path.c_str(), WriteErrorText(LastWriteError()).c_str());
     }
 }
 

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Window> m_window;
     std::unique_ptr<MessageBox> m_box;
+    bool m_nativeBox = false;  // boxes of the desktop, on screen
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<cSceneManager> m_scenes;
     bool m_presented = false;

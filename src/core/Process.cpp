@@ -1,10 +1,13 @@
 #include "core/Process.h"
 
+#include <unistd.h>
+
 namespace ulv {
 
 namespace {
 std::atomic<bool> g_closePosted{false};
 std::atomic<bool> g_quitSignal{false};
+std::atomic<bool> g_quitEndsProcess{false};
 }  // namespace
 
 ProcessState& Process()
@@ -25,7 +28,13 @@ bool TakeCloseRequest()
 
 void PostQuitSignal()
 {
+    if (g_quitEndsProcess.load()) _exit(0);
     g_quitSignal.store(true);
+}
+
+void SetQuitEndsProcess(bool on)
+{
+    g_quitEndsProcess.store(on);
 }
 
 bool QuitSignalled()

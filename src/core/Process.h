@@ -38,5 +38,9 @@ bool TakeCloseRequest();
 // A quit that skips the confirmation (another instance asked us to quit).
 void PostQuitSignal();
 bool QuitSignalled();
+// While a box of the desktop's own is on screen no frame runs to take a
+// quit request: in that time a quit request ends the process at once
+// (status 0). Saves are written whole or not at all, so none is lost.
+void SetQuitEndsProcess(bool on);
 
 }  // namespace ulv

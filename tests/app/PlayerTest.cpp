@@ -185,6 +185,7 @@ TEST_F(Player, APipeInPlaceOfAFileItReadsIsRefusedNotWaitedOn)
     // a stage are read: each is a file that cannot be read, at once.
     MakeData();
     fs::create_directories(game.Path() / "user_data");
+    fs::remove(game.Path() / "System.ini");
     for (const char* name : {"System.ini", "user_data/Option.dat", "pipe.stg4_001"})
         ASSERT_EQ(::mkfifo((game / name).c_str(), 0600), 0) << name;
     EXPECT_EQ(Run("--headless --fast --frames 2 '" + (game / "pipe.stg4_001") + "'"), 1);
