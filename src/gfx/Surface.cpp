@@ -44,15 +44,19 @@ void DDSURFACEDATA::Allocate(int w, int h, PixFmt f, uint32_t v)
     allocHeight = h;
     fmt = f;
     size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // Pixels of value 0 are left as the zeroed memory gives them.
     switch (BytesPerPixel(f)) {
     case 1:
-        px8.assign(n, static_cast<uint8_t>(v));
+        if (v == 0) px8 = PixelVector<uint8_t>(n);
+        else px8.assign(n, static_cast<uint8_t>(v));
         break;
     case 2:
-        px16.assign(n, static_cast<uint16_t>(v));
+        if (v == 0) px16 = PixelVector<uint16_t>(n);
+        else px16.assign(n, static_cast<uint16_t>(v));
         break;
     case 4:
-        px32.assign(n, v);
+        if (v == 0) px32 = PixelVector<uint32_t>(n);
+        else px32.assign(n, v);
         break;
     default:
         break;

@@ -3,6 +3,8 @@
 // the drawing rules treat it. Also the pixel formats and their conversions.
 #pragma once
 
+#include "platform/ZeroedMemory.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -99,9 +101,13 @@ struct DDSURFACEDATA {
     bool sharesTexture = false;
     bool indexMapWanted = false;
     PixFmt fmt = PixFmt::None;
-    std::vector<uint8_t> px8;
-    std::vector<uint16_t> px16;
-    std::vector<uint32_t> px32;
+    // The pixels, in the vector of the format's width. They start as zeros
+    // that cost nothing until drawn to.
+    template <class T>
+    using PixelVector = std::vector<T, ZeroedAllocator<T>>;
+    PixelVector<uint8_t> px8;
+    PixelVector<uint16_t> px16;
+    PixelVector<uint32_t> px32;
     std::vector<uint8_t> indexMap;  // palette number of each pixel, when asked for
 
     bool HasPixels() const { return fmt != PixFmt::None && width > 0 && height > 0; }

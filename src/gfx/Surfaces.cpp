@@ -205,7 +205,7 @@ int DDCreateSurfaceFromBitmap(DDSURFACEDATA* sd, const cBitmap& bm, const std::s
     switch (sd->fmt) {
     case PixFmt::I8:
         if (bm.bitCount == 8) {
-            sd->px8 = bm.index;
+            sd->px8.assign(bm.index.begin(), bm.index.end());
         } else {
             std::unordered_map<uint32_t, uint8_t> seen;
             for (size_t i = 0; i < n; ++i) {
