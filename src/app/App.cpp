@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/DataFolders.h"
+#include "app/UserGameFolder.h"
 #include "core/Paths.h"
 #include "core/Process.h"
 #include "core/Random.h"
@@ -135,7 +136,24 @@ int cApp::Run()
     SetTraceFile("EC_Game.txt", false);
     if (!EnterGameFolder(m_opts.gameDir)) return kExitStartupFailed;
     {
+        // A game the user cannot write (an installed one) is played from a
+        // folder of the user's own.
         std::error_code ec;
+        const fs::path game = fs::current_path(ec);
+        if (HasGameFolders(game)) {
+            std::string note, error;
+            const fs::path play = PlayFolderFor(game, note, error);
+            if (play.empty()) {
+                std::fprintf(stderr, "ulvoran: %s\n", error.c_str());
+                return kExitStartupFailed;
+            }
+            if (play != game) fs::current_path(play, ec);
+            if (ec) {
+                std::fprintf(stderr, "ulvoran: cannot enter %s: %s\n", play.c_str(), ec.message().c_str());
+                return kExitStartupFailed;
+            }
+            if (!note.empty()) m_startNotes.push_back(note);
+        }
         ConfineWritesToGameFolder(fs::current_path(ec).string());
     }
     // A run bounded by --frames must end on its own: its boxes are written
@@ -159,8 +177,8 @@ int cApp::Run()
     }
     Report("App : ver %d", kDataVersion);
     ReportMachine();
-    for (const std::string& line : m_instanceNotes) Report("%s", line.c_str());
-    m_instanceNotes.clear();
+    for (const std::string& line : m_startNotes) Report("%s", line.c_str());
+    m_startNotes.clear();
 
     ProcessState& ps = Process();
     ps.bStartedByEditor = m_opts.editor;
@@ -217,7 +235,7 @@ bool cApp::EnforceSingleInstance()
     if (r == InstanceLock::Result::Acquired) return true;
     if (r == InstanceLock::Result::Error) {
         // Without a lock file the rule cannot be kept; the game still runs.
-        m_instanceNotes.push_back(Format("single-instance lock %s could not be opened", m_lock->Path().c_str()));
+        m_startNotes.push_back(Format("single-instance lock %s could not be opened", m_lock->Path().c_str()));
         return true;
     }
     MsgAnswer a = Ask("既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nWould you like to restart the game?",

@@ -116,8 +116,9 @@ private:
     // could not be played, a screenshot or state file that could not be
     // written): the exit status of a run that otherwise ended normally.
     int m_exitStatus = kExitOk;
-    // Lines of the single-instance check, reported once the report is open.
-    std::vector<std::string> m_instanceNotes;
+    // Lines of the start (the game folder, the single-instance check),
+    // reported once the report is open.
+    std::vector<std::string> m_startNotes;
     // How long a running copy asked to quit is waited for.
     static constexpr int kInstanceQuitWaitMs = 3000;
 };

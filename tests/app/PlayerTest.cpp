@@ -213,6 +213,51 @@ TEST_F(Player, EditorStartWritesBothNotifications)
     EXPECT_NE(out.find("notify 0 0\n"), std::string::npos) << out;
 }
 
+TEST_F(Player, AGameFolderThatCannotBeWrittenIsPlayedFromTheUsersOwnFolder)
+{
+    // The game as the system installs it: default data, no data/, and no
+    // write access for the user who plays it (root writes anywhere, so
+    // root plays as nobody here).
+    MakeDefault();
+    test::TempDir home;
+    const auto all = fs::perms::all, readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(home.Path(), all);
+    fs::permissions(runtime.Path(), all);
+    for (const auto& e : fs::recursive_directory_iterator(game.Path()))
+        if (e.is_directory()) fs::permissions(e.path(), readOnly);
+    fs::permissions(game.Path(), readOnly);
+    const std::string as = ::getuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const fs::path own = home.Path() / "ulvoran" / game.Path().filename();
+    auto play = [&] {
+        const std::string cmd = "XDG_RUNTIME_DIR='" + runtime.Path().string() + "' XDG_DATA_HOME='" +
+                                home.Path().string() + "' " + as + "'" ULVORAN_PLAYER "' --game '" +
+                                game.Path().string() + "' --headless --fast --frames 10 --answer yes > '" +
+                                (runtime / "out.txt") + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        out = test::ReadText(runtime.Path() / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(play(), 0) << out;
+    EXPECT_TRUE(fs::exists(own / "data" / "System.dat")) << "the default data copied into the user's folder";
+    EXPECT_TRUE(fs::is_directory(own / "user_data" / "story"));
+    EXPECT_TRUE(fs::is_symlink(own / "default"));
+    const std::string report = test::ReadText(own / "Report_Game.txt");
+    EXPECT_NE(report.find("the game folder " + game.Path().string() +
+                          " cannot be written: its data, saves and report are kept in " + own.string()),
+              std::string::npos)
+        << report;
+    for (const char* written : {"data", "user_data", "Report_Game.txt"}) EXPECT_FALSE(fs::exists(game / written));
+
+    // Found again at the next start, with what the first one wrote.
+    test::WriteText(own / "user_data" / "mark.txt", "kept");
+    ASSERT_EQ(play(), 0) << out;
+    EXPECT_EQ(test::ReadText(own / "user_data" / "mark.txt"), "kept");
+    fs::permissions(game.Path(), all);
+    for (const auto& e : fs::recursive_directory_iterator(game.Path()))
+        if (e.is_directory()) fs::permissions(e.path(), all);
+}
+
 TEST_F(Player, CommandLineErrorsAreUsageErrors)
 {
     EXPECT_EQ(Run("--frames lots"), 2);
