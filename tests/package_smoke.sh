@@ -63,15 +63,14 @@ done
 desktop=$share/applications/$app.desktop
 desktop-file-validate "$desktop"
 # The validators check each file alone; what ties them together is checked
-# here: the entry starts the packaged player on the packaged demo, shows the
-# packaged icon and is a game; the metainfo launches the entry and names
+# here: the entry starts the packaged player (its game browser lists the
+# packaged demo, below), shows the packaged icon and is a game; the metainfo launches the entry and names
 # this version.
 exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 if [ -z "$exec" ] || [ ! -f "$root/usr/bin/$exec" ] || [ ! -x "$root/usr/bin/$exec" ]; then
   fail "the desktop entry starts '$exec', which the package does not hold"
 fi
-played=$(sed -n 's/^Exec=[^ ]* --game "\(.*\)"$/\1/p' "$desktop")
-[ "$played" = /usr/share/ulvoran/games/demo ] || fail "the desktop entry plays '$played', not the packaged demo"
+grep -qx "Exec=ulvoran" "$desktop" || fail "the desktop entry does not start the player's game browser"
 grep -qx "Icon=$app" "$desktop" || fail "the desktop entry does not show the icon $app"
 grep -q '^Categories=\(.*;\)*Game;' "$desktop" || fail "the desktop entry is not in the category Game"
 metainfo=$share/metainfo/$app.metainfo.xml
@@ -102,22 +101,29 @@ case "$outcome" in
   *) fail "the packaged replay of the first stage did not play to the clear: $outcome" ;;
 esac
 
-# The demo as the desktop entry starts it: the installed folder, which its
-# player cannot write (root can, so root plays as nobody). Its data, saves
+# The demo as the desktop entry reaches it: the player started with no
+# game, in a folder that is no game, opens its game browser, where the
+# installed demo is the only game; button 1 plays it. Its folder cannot be
+# written by its player (root can, so root plays as nobody): its data, saves
 # and report go to the player's own folder, and nothing under the install
 # folder changes.
-mkdir -p "$work/home"
-chmod 0777 "$work/home" "$work/run"
+mkdir -p "$work/home" "$work/elsewhere"
+chmod 0777 "$work/home" "$work/run" "$work/elsewhere"
 chmod -R a-w "$root/usr/share/ulvoran"
 chmod a+rx "$work"
+printf '10 0 1\n11 0 0\n' >"$work/pick.input"
 as=""
 [ "$(id -u)" = 0 ] && as="setpriv --reuid=65534 --regid=65534 --clear-groups"
 (cd "$root" && find usr/share/ulvoran | sort) >"$work/installed-before.txt"
-XDG_DATA_HOME="$work/home" $as "$root/usr/bin/ulvoran" --game "$demo" --headless --fast --frames 30 --answer yes ||
-  fail "the installed demo did not start from its read-only folder"
+(cd "$work/elsewhere" && HOME="$work/home" XDG_DATA_HOME="$work/home/share" ULVORAN_GAME_PATH="" \
+  $as "$root/usr/bin/ulvoran" --headless --fast --frames 20 --play-frames 30 --answer yes --input "$work/pick.input") ||
+  fail "the game browser of the installed player did not run"
 (cd "$root" && find usr/share/ulvoran | sort) >"$work/installed-after.txt"
 cmp -s "$work/installed-before.txt" "$work/installed-after.txt" || fail "the player wrote under the install folder"
-[ -s "$work/home/ulvoran/demo/data/System.dat" ] || fail "the installed demo's data is not in the player's own folder"
-[ -d "$work/home/ulvoran/demo/user_data/story" ] || fail "the installed demo's saves are not in the player's own folder"
+own=$work/home/share/ulvoran/demo
+[ -s "$own/data/System.dat" ] || fail "the installed demo was not played from the player's own folder"
+[ -d "$own/user_data/story" ] || fail "the installed demo's saves are not in the player's own folder"
+grep -q "kept in $own" "$own/Report_Game.txt" || fail "the report does not say where the demo is kept"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "the game browser wrote into the folder it was started in"
 chmod -R u+w "$root/usr/share/ulvoran"
 echo "$deb: checked"

@@ -68,15 +68,6 @@ void OnTerminateSignal(int)
     PostQuitSignal();
 }
 
-void InstallSignalHandlers()
-{
-    struct sigaction sa = {};
-    sa.sa_handler = OnTerminateSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
-
 bool HasGameFolders(const fs::path& dir)
 {
     std::error_code ec;
@@ -84,10 +75,12 @@ bool HasGameFolders(const fs::path& dir)
 }
 
 // The game folder: --game, else the current folder, else the folder of the
-// executable when only that one holds game data.
-bool EnterGameFolder(const std::string& requested)
+// executable when only that one holds game data. `found` tells whether a
+// game folder was found without --game.
+bool EnterGameFolder(const std::string& requested, bool& found)
 {
     std::error_code ec;
+    found = true;
     if (!requested.empty()) {
         fs::current_path(requested, ec);
         if (ec) {
@@ -99,11 +92,24 @@ bool EnterGameFolder(const std::string& requested)
     }
     if (HasGameFolders(fs::current_path(ec))) return true;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && HasGameFolders(exe.parent_path())) fs::current_path(exe.parent_path(), ec);
+    if (!ec && HasGameFolders(exe.parent_path())) {
+        fs::current_path(exe.parent_path(), ec);
+        return true;
+    }
+    found = false;
     return true;
 }
 
 }  // namespace
+
+void InstallTerminateHandlers()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
 
 cApp::cApp(Options options) : m_opts(std::move(options)) {}
 
@@ -134,7 +140,13 @@ MsgAnswer cApp::Ask(const std::string& text, const std::string& caption, MsgButt
 int cApp::Run()
 {
     SetTraceFile("EC_Game.txt", false);
-    if (!EnterGameFolder(m_opts.gameDir)) return kExitStartupFailed;
+    bool found = true;
+    if (!EnterGameFolder(m_opts.gameDir, found)) return kExitStartupFailed;
+    // No game to play: the game browser chooses one.
+    if (!found && m_opts.stagePath.empty() && m_opts.replay.empty()) {
+        m_box = std::make_unique<HeadlessMessageBox>();
+        return RunBrowser();
+    }
     {
         // A game the user cannot write (an installed one) is played from a
         // folder of the user's own.
@@ -194,7 +206,7 @@ int cApp::Run()
         ErrorBox("ウインドウが生成出来ません！");
         return kExitStartupFailed;
     }
-    InstallSignalHandlers();
+    InstallTerminateHandlers();
     if (ps.bStartedByEditor) NotifyEditor(1, 1);
 
     m_scenes = std::make_unique<cSceneManager>(*m_clock, *this,

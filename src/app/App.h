@@ -38,6 +38,9 @@ struct AudioStartup {
     MusicSetup music;
 };
 
+// SIGTERM and SIGINT ask the player to quit, as the window's close does.
+void InstallTerminateHandlers();
+
 class cApp final : public FrameHost {
 public:
     explicit cApp(Options options);
@@ -56,6 +59,15 @@ public:
     void EndNestedLoop() override;
 
 private:
+    // The game browser (AppBrowser.cpp), run when there is no game to play.
+    struct Browser;
+    int RunBrowser();
+    // Moves the choice or starts the chosen game; false when the browser ends.
+    bool BrowserStep(Browser& b);
+    // Plays a game in a process of its own; its exit status.
+    int PlayFromBrowser(const std::string& game);
+    void DrawBrowser(Browser& b);
+
     bool OpenReport();
     void ReportMachine();
     bool EnforceSingleInstance();

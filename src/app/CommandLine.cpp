@@ -86,6 +86,14 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
                 return false;
             }
             out.frames = n;
+        } else if (a == "--play-frames") {
+            const char* v = value("--play-frames");
+            long long n = 0;
+            if (!v || !ParseInt(v, 0, (1LL << 62), n)) {
+                if (v) error = "--play-frames needs a whole number of frames";
+                return false;
+            }
+            out.playFrames = n;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             long long n = 0;
@@ -141,8 +149,11 @@ std::string UsageText()
            "  --screenshot FILE write the last frame as PNG or BMP at quit\n"
            "  --draw MODE       drawing rules and depth: dd8, dd16, dd32, d3d16 or d3d32\n"
            "  --editor          started by the editor for test play\n"
+           "  --play-frames N   games started from the game browser quit after N frames\n"
            "  --help, --version\n"
-           "STAGEFILE: a stage file to test-play; its newest numbered version is used.\n";
+           "STAGEFILE: a stage file to test-play; its newest numbered version is used.\n"
+           "Started with no game (no --game, none in the current folder or beside the\n"
+           "player), the player opens its game browser.\n";
 }
 
 }  // namespace ulv

@@ -25,6 +25,7 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string stagePath;     // the plain argument: a stage to test-play, made absolute
+    long long playFrames = -1;  // --play-frames N: games started from the game browser quit after N frames
 };
 
 // False with a message in `error` for an unknown option or a bad value.

@@ -118,6 +118,11 @@ public:
     }
 
     bool SetVSync(bool on) override { return SDL_RenderSetVSync(m_renderer, on ? 1 : 0) == 0; }
+    void SetVisible(bool on) override
+    {
+        if (on) SDL_ShowWindow(m_window);
+        else SDL_HideWindow(m_window);
+    }
 
     std::string RendererName() const override
     {

@@ -47,6 +47,8 @@ public:
     // Presents in step with the display's refresh; false when the renderer
     // cannot (and headless).
     virtual bool SetVSync(bool) { return false; }
+    // Hides the window (while another program has the screen) or shows it.
+    virtual void SetVisible(bool) {}
     // For the report: the renderer that shows the frames, and the refresh
     // rate of the display the window is on (0 when unknown).
     virtual std::string RendererName() const { return "none"; }
