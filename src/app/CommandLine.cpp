@@ -78,22 +78,14 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
                 return false;
             }
             out.draw = m;
-        } else if (a == "--frames") {
-            const char* v = value("--frames");
+        } else if (a == "--frames" || a == "--play-frames") {
+            const char* v = value(a.c_str());
             long long n = 0;
             if (!v || !ParseInt(v, 0, (1LL << 62), n)) {
-                if (v) error = "--frames needs a whole number of frames";
+                if (v) error = a + " needs a whole number of frames";
                 return false;
             }
-            out.frames = n;
-        } else if (a == "--play-frames") {
-            const char* v = value("--play-frames");
-            long long n = 0;
-            if (!v || !ParseInt(v, 0, (1LL << 62), n)) {
-                if (v) error = "--play-frames needs a whole number of frames";
-                return false;
-            }
-            out.playFrames = n;
+            (a == "--frames" ? out.frames : out.playFrames) = n;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             long long n = 0;
