@@ -1,67 +1,55 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <iconv.h>
+#include <cstdint>
+#include <iterator>
 
 namespace ulv {
 
 namespace {
 
-// One converter per direction and thread; iconv handles keep shift state.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1)) iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+#include "Cp932Table.inc"
 
-    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+constexpr char16_t kNone = 0xFFFF;
 
-    // Converts one step; returns false at an invalid or incomplete sequence
-    // (the input pointer then stays at the offending byte).
-    bool Step(const char*& in, size_t& inLeft, std::string& out)
-    {
-        char buf[256];
-        while (inLeft > 0) {
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            char* i = const_cast<char*>(in);
-            size_t r = iconv(m_cd, &i, &inLeft, &o, &oLeft);
-            in = i;
-            out.append(buf, static_cast<size_t>(o - buf));
-            if (r == static_cast<size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-Converter& FromCp932()
+// The code point of the CP932 character at `p` and the bytes it spans; kNone
+// when it does not convert (a lead byte at the end spans one byte, a lead
+// byte with a wrong trail byte two).
+char16_t DecodeOne(const unsigned char* p, size_t left, size_t& span)
 {
-    thread_local Converter c("UTF-8", "CP932");
-    return c;
+    const unsigned char c = p[0];
+    if (!IsCp932LeadByte(c)) {
+        span = 1;
+        return kCp932Single[c];
+    }
+    if (left < 2) {
+        span = 1;
+        return kNone;
+    }
+    span = 2;
+    const unsigned char t = p[1];
+    if (t < 0x40 || t > 0xFC) return kNone;
+    const int lead = c <= 0x9F ? c - 0x81 : c - 0xE0 + 31;
+    return kCp932Double[lead * 189 + (t - 0x40)];
 }
 
-Converter& ToCp932()
+void AppendUtf8(std::string& out, char32_t cp)
 {
-    thread_local Converter c("CP932", "UTF-8");
-    return c;
-}
-
-Converter& Cp932ToU32()
-{
-    thread_local Converter c("UTF-32LE", "CP932");
-    return c;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 // Length of the UTF-8 sequence that starts with c (1 for a stray byte).
@@ -73,50 +61,83 @@ size_t Utf8Length(unsigned char c)
     return 1;
 }
 
-// Converts the whole input; each sequence the converter refuses is replaced
-// by `replacement` and skipped (`skip` tells how many bytes it spans).
-template <class Skip>
-std::string ConvertAll(Converter& cv, std::string_view input, std::string_view replacement, Skip skip)
+// The code point of the well-formed UTF-8 sequence at `p`, or -1 (an
+// overlong form, a surrogate, a cut or broken sequence).
+long DecodeUtf8(const unsigned char* p, size_t left)
 {
-    std::string out;
-    if (!cv.Ok()) return std::string(input);
-    const char* in = input.data();
-    size_t left = input.size();
-    while (!cv.Step(in, left, out)) {
-        out += replacement;
-        size_t n = std::min(left, skip(in, left));
-        in += n;
-        left -= n;
+    const unsigned char c = p[0];
+    if (c < 0x80) return c;
+    const size_t n = Utf8Length(c);
+    if (n == 1 || n > left || c >= 0xF5) return -1;
+    long cp = c & (0xFF >> (n + 1));
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (p[i] & 0x3F);
     }
-    return out;
+    static constexpr long kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    return cp;
 }
 
-size_t Cp932Skip(const char* p, size_t left)
+// The CP932 form of a code point; false when it has none.
+bool EncodeOne(long cp, std::string& out)
 {
-    return IsCp932LeadByte(static_cast<unsigned char>(*p)) && left >= 2 ? 2 : 1;
+    if (cp <= 0 || cp > 0xFFFF) return false;
+    const auto* end = std::end(kCp932Forms);
+    const auto* it = std::lower_bound(std::begin(kCp932Forms), end, cp,
+                                      [](const Cp932Form& f, long v) { return f.codePoint < v; });
+    if (it == end || it->codePoint != cp) return false;
+    if (it->bytes >= 0x100) out += static_cast<char>(it->bytes >> 8);
+    out += static_cast<char>(it->bytes & 0xFF);
+    return true;
 }
 
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
-    return ConvertAll(FromCp932(), cp932, "\xEF\xBF\xBD", Cp932Skip);
+    std::string out;
+    out.reserve(cp932.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+    for (size_t i = 0; i < cp932.size();) {
+        size_t span = 1;
+        const char16_t cp = DecodeOne(p + i, cp932.size() - i, span);
+        AppendUtf8(out, cp == kNone ? 0xFFFD : cp);
+        i += span;
+    }
+    return out;
 }
 
 std::string Utf8ToCp932(std::string_view utf8)
 {
-    return ConvertAll(ToCp932(), utf8, "?",
-                      [](const char* p, size_t) { return Utf8Length(static_cast<unsigned char>(*p)); });
+    std::string out;
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (size_t i = 0; i < utf8.size();) {
+        const long cp = DecodeUtf8(p + i, utf8.size() - i);
+        if (cp == 0) {
+            out += '\0';
+            ++i;
+        } else if (cp > 0 && EncodeOne(cp, out)) {
+            i += Utf8Length(p[i]);
+        } else {
+            out += '?';
+            i += std::min(utf8.size() - i, Utf8Length(p[i]));
+        }
+    }
+    return out;
 }
 
 std::u32string Cp932ToUtf32(std::string_view cp932)
 {
-    std::string bytes = ConvertAll(Cp932ToU32(), cp932, std::string_view("\xFD\xFF\x00\x00", 4), Cp932Skip);
     std::u32string out;
-    out.reserve(bytes.size() / 4);
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        auto b = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i + k])); };
-        out.push_back(b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24));
+    out.reserve(cp932.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+    for (size_t i = 0; i < cp932.size();) {
+        size_t span = 1;
+        const char16_t cp = DecodeOne(p + i, cp932.size() - i, span);
+        out.push_back(cp == kNone ? 0xFFFD : cp);
+        i += span;
     }
     return out;
 }
