@@ -92,19 +92,27 @@ bool EncodeOne(long cp, std::string& out)
     return true;
 }
 
+// Calls `take` with each character's code point, U+FFFD for what does not
+// convert.
+template <class Take>
+void EachCodePoint(std::string_view cp932, Take take)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
+    for (size_t i = 0; i < cp932.size();) {
+        size_t span = 1;
+        const char16_t cp = DecodeOne(p + i, cp932.size() - i, span);
+        take(cp == kNone ? char32_t{0xFFFD} : char32_t{cp});
+        i += span;
+    }
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
     std::string out;
     out.reserve(cp932.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
-    for (size_t i = 0; i < cp932.size();) {
-        size_t span = 1;
-        const char16_t cp = DecodeOne(p + i, cp932.size() - i, span);
-        AppendUtf8(out, cp == kNone ? 0xFFFD : cp);
-        i += span;
-    }
+    EachCodePoint(cp932, [&](char32_t cp) { AppendUtf8(out, cp); });
     return out;
 }
 
@@ -132,13 +140,7 @@ std::u32string Cp932ToUtf32(std::string_view cp932)
 {
     std::u32string out;
     out.reserve(cp932.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(cp932.data());
-    for (size_t i = 0; i < cp932.size();) {
-        size_t span = 1;
-        const char16_t cp = DecodeOne(p + i, cp932.size() - i, span);
-        out.push_back(cp == kNone ? 0xFFFD : cp);
-        i += span;
-    }
+    EachCodePoint(cp932, [&](char32_t cp) { out.push_back(cp); });
     return out;
 }
 
