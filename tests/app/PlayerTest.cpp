@@ -31,6 +31,22 @@ struct Player : ::testing::Test {
     std::string ReportText() { return test::ReadText(game.Path() / "Report_Game.txt"); }
     void MakeDefault() { test::WriteStartableData(game.Path() / "default"); }
     void MakeData() { test::WriteStartableData(game.Path() / "data"); }
+    // A first copy of the player, headless with no end, in the game folder;
+    // returned once it holds the single-copy lock (its folders are made).
+    pid_t StartFirstCopy()
+    {
+        MakeData();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execl(ULVORAN_PLAYER, ULVORAN_PLAYER, "--game", game.Path().c_str(), "--headless", (char*)nullptr);
+            _exit(127);
+        }
+        for (int i = 0; pid > 0 && i < 200 && !fs::exists(game.Path() / "user_data"); ++i) usleep(10000);
+        return pid;
+    }
 };
 
 TEST_F(Player, EmptyGameFolderFailsWithTheDataFolderMessage)
@@ -268,18 +284,8 @@ TEST_F(Player, CommandLineErrorsAreUsageErrors)
 
 TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
 {
-    MakeData();
-    pid_t pid = fork();
+    const pid_t pid = StartFirstCopy();
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(ULVORAN_PLAYER, ULVORAN_PLAYER, "--game", game.Path().c_str(), "--headless", (char*)nullptr);
-        _exit(127);
-    }
-    // Wait until the first copy holds the lock.
-    for (int i = 0; i < 200 && !fs::exists(game.Path() / "user_data"); ++i) usleep(10000);
 
     test::TempDir game2;
     std::string second = "XDG_RUNTIME_DIR='" + runtime.Path().string() + "' '" ULVORAN_PLAYER "' --game '" +
@@ -317,17 +323,8 @@ TEST_F(Player, SecondCopyAnsweredNoDoesNotStartAndYesReplacesTheFirst)
 
 TEST_F(Player, ASecondCopyNeverRunsBesideAFirstThatDoesNotQuit)
 {
-    MakeData();
-    pid_t pid = fork();
+    const pid_t pid = StartFirstCopy();
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(ULVORAN_PLAYER, ULVORAN_PLAYER, "--game", game.Path().c_str(), "--headless", (char*)nullptr);
-        _exit(127);
-    }
-    for (int i = 0; i < 200 && !fs::exists(game.Path() / "user_data"); ++i) usleep(10000);
     usleep(100000);
     // Stopped, the first copy cannot answer the request to quit.
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
