@@ -18,7 +18,9 @@ void FreeZeroed(void* block, size_t bytes);
 
 // A vector allocator on zeroed memory. Elements made without a value are
 // left as the zeros they are, so a vector of n such elements is never
-// written to when it is made.
+// written to when it is made. Growing a vector within the capacity it
+// already has would leave old contents in the new elements: such vectors
+// are made at their size (or assigned a value), never resized.
 template <class T>
 struct ZeroedAllocator {
     using value_type = T;
