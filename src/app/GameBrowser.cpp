@@ -41,7 +41,7 @@ std::string ProblemOf(const fs::path& game, std::string& title)
     const fs::path systemDat = DataFolderOf(game) / "System.dat";
     std::vector<uint8_t> bytes;
     cSystemData sys;
-    if (!ReadWholeFile(systemDat.string(), bytes)) return "System.dat cannot be read: " + ReadErrorText();
+    if (!ReadWholeFile(systemDat.string(), bytes, size_t{16} << 20)) return "System.dat cannot be read: " + ReadErrorText();
     if (!ReadRecordBytes(sys, bytes)) return "System.dat is damaged: " + LastReadProblem();
     title = Cp932ToUtf8(sys.strTitle);
     std::error_code ec;
