@@ -1,5 +1,7 @@
 #include "app/GameBrowser.h"
 
+#include "app/UserGameFolder.h"
+
 #include "data/SystemData.h"
 #include "gfx/SystemSurfaces.h"
 #include "platform/FileSystem.h"
@@ -18,13 +20,6 @@ namespace ulv {
 namespace {
 
 constexpr size_t kRecentGames = 10;
-
-fs::path DataHome()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home == '/') return fs::path(home) / ".local" / "share";
-    return {};
-}
 
 fs::path DataFolderOf(const fs::path& game)
 {
@@ -81,10 +76,10 @@ std::vector<std::string> ReadRecent(const std::string& file)
 cBrowserPlaces DefaultBrowserPlaces()
 {
     cBrowserPlaces p;
-    const fs::path data = DataHome();
-    if (!data.empty()) {
-        p.roots.push_back((data / "ulvoran" / "games").string());
-        p.recentFile = (data / "ulvoran" / "recent.txt").string();
+    const fs::path own = UserDataFolder();
+    if (!own.empty()) {
+        p.roots.push_back((own / "games").string());
+        p.recentFile = (own / "recent.txt").string();
     }
     if (const char* home = std::getenv("HOME"); home && *home == '/') p.roots.push_back((fs::path(home) / "Games").string());
     if (const char* list = std::getenv("ULVORAN_GAME_PATH")) {

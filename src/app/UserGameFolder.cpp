@@ -19,19 +19,21 @@ bool IsUsersOwn(const std::string& name)
 
 }  // namespace
 
+fs::path UserDataFolder()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "ulvoran";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return fs::path(home) / ".local" / "share" / "ulvoran";
+    return {};
+}
+
 fs::path UserGameFolder(const fs::path& game)
 {
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        return {};
-    }
+    const fs::path base = UserDataFolder();
+    if (base.empty()) return {};
     const fs::path name = game.lexically_normal().filename().empty() ? game.lexically_normal().parent_path().filename()
                                                                      : game.lexically_normal().filename();
-    return base / "ulvoran" / name;
+    return base / name;
 }
 
 fs::path PlayFolderFor(const fs::path& game, std::string& note, std::string& error)

@@ -9,6 +9,11 @@
 
 namespace ulv {
 
+// Where the player keeps what is the user's own: $XDG_DATA_HOME/ulvoran
+// ($HOME/.local/share/ulvoran when XDG_DATA_HOME is not set); empty when
+// neither is set.
+std::filesystem::path UserDataFolder();
+
 // The user's folder for a game that cannot be written:
 // $XDG_DATA_HOME/ulvoran/<the game folder's name>/ ($HOME/.local/share when
 // XDG_DATA_HOME is not set); empty when neither is set.
